@@ -1,0 +1,97 @@
+#pragma once
+// TUScript: the one engine object. It owns all run state from Load to EndRun;
+// nothing else in the program keeps mutable engine state.
+//
+// The operations are defined in one file per concern (loader.cpp, blocks.cpp,
+// ...); this header only gathers the state they share.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/frame.h"
+#include "engine/messages.h"
+#include "engine/name_list.h"
+#include "engine/value.h"
+#include "platform/host.h"
+
+namespace kobu {
+
+// OPTION flags and keyed options that the declarations pass sets.
+struct ScriptOptions {
+  bool explicitDeclarations = false;  // OPTION EXPLICIT
+  bool sameString = false;            // OPTION SAMESTR
+  bool optPublic = false;             // OPTION OPTPUBLIC
+  bool optFinally = false;            // OPTION OPTFINALLY
+  bool specialChar = false;           // OPTION SPECIALCHAR
+  bool roundValue = false;            // OPTION ROUNDVALUE: no 12-place rounding
+};
+
+class TUScript {
+ public:
+  TUScript(platform::Host& host, Language language);
+  TUScript(const TUScript&) = delete;
+  TUScript& operator=(const TUScript&) = delete;
+  ~TUScript();
+
+  // ---- play sequence (loader.cpp, run.cpp)
+  // Loads the program text built by BuildProgramText. Load-time errors of a
+  // statement are stored in the statement behind kErrorMarker; errors found
+  // after the last line are reported at once and set RunFailed.
+  void Load(const std::vector<std::u16string>& lines);
+  enum class SnapshotAction { Save, Restore };
+  void SnapshotGlobals(SnapshotAction action);
+  void Run(std::u16string_view name, const std::vector<std::u16string>& parameters);
+  void EndRun();
+
+  // Source map entry (line number, comma, statement) of a statement, unmasked.
+  std::u16string SourceLine(std::size_t statement) const;
+
+  Language language() const { return language_; }
+  platform::Host& host() { return host_; }
+  std::u16string_view Msg(MsgId id) const { return Message(id, language_); }
+
+  // ---- run state
+  std::vector<std::u16string> Statements;
+  std::vector<std::u16string> SourceLines;  // masked: every code unit XOR 0xAAAA
+  std::vector<std::int32_t> StmtKinds;
+
+  NameList FuncNames;
+  std::vector<std::int32_t> FuncEntries;  // statement number of each definition line
+  NameList ModuleNames;
+  std::vector<std::int32_t> ModuleOrders;
+  NameList ConstNames;
+  std::vector<ScriptValue> ConstValues;
+  NameList TextBlockNames;
+  std::vector<std::u16string> TextBlockTexts;
+  NameList DllNames;
+  std::vector<std::u16string> DllDecls;
+
+  THensuFmt GlobalFrame;
+  THensuFmt SavedGlobals;  // copy for repetitions (SnapshotGlobals)
+
+  std::atomic<bool> RunFailed{false};
+  std::atomic<int> StopLevel{0};
+  std::atomic<bool> ExitAllFlag{false};
+  bool CheckMode = false;
+  ScriptOptions Options;
+  std::u16string CurrentText;  // statement last handed to the declarations pass
+  std::u16string StartDirectory;
+
+  // ---- seams for later passes
+  // The declarations pass runs on every statement as it is stored (it may blank
+  // it or replace it with an error marker). Until it exists this is a no-op.
+  void DeclareStatement(std::size_t statement);
+
+ private:
+  void ResetRunState();
+
+  platform::Host& host_;
+  Language language_;
+};
+
+// Load-time errors are stored in the statement behind this marker.
+inline constexpr std::u16string_view kErrorMarker = u"__KOBU_ERROR_ARI__";
+
+}  // namespace kobu

@@ -1,0 +1,50 @@
+#pragma once
+// THensuFmt: the frame of one running user function, and (as GlobalFrame) of
+// the globals.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/hash_table.h"
+#include "engine/name_list.h"
+#include "engine/value.h"
+
+namespace kobu {
+
+
+
+struct THensuFmt {
+  bool exitFlag = false;           // EXIT, an error in this frame, or stop
+  std::int32_t breakCount = 0;     // pending BREAK n levels
+  std::int32_t continueCount = 0;  // pending CONTINUE n levels
+  std::int32_t loopDepth = 0;      // syntax check only: enclosing loops
+  std::int32_t pc = 0;             // relative to the function's first statement
+  std::int32_t base = 0;           // absolute statement number of the definition line
+  std::int32_t imageX = -999999;   // G_IMG_X
+  std::int32_t imageY = -999999;   // G_IMG_Y
+  double time = 0;                 // moment read by GETTIME, source of G_TIME_*
+  std::int32_t activeExceptCount = 0;
+  bool deferredError = false;
+  std::u16string tryMessage;  // TRY_ERRMSG
+  std::u16string tryLine;     // TRY_ERRLINE
+  std::u16string module;      // MODULE/CLASS of the running function
+  ScriptValue withTarget;
+  std::vector<ScriptValue> withStack;
+  std::vector<std::int32_t> loopStack;
+  std::vector<std::string> tryStack;
+
+  NameList hashNames{/*caseSensitive=*/true};
+  std::vector<std::unique_ptr<TSZHash>> hashTables;
+
+  NameList variableNames;
+  std::vector<std::vector<ScriptValue>> variableValues;
+  std::vector<std::vector<std::int32_t>> variableBounds;
+
+  std::vector<std::u16string> body;
+
+  std::int32_t VariableCount() const { return static_cast<std::int32_t>(variableValues.size()); }
+};
+
+}  // namespace kobu

@@ -79,10 +79,30 @@ class TUScript {
   std::u16string CurrentText;  // statement last handed to the declarations pass
   std::u16string StartDirectory;
 
-  // ---- seams for later passes
-  // The declarations pass runs on every statement as it is stored (it may blank
-  // it or replace it with an error marker). Until it exists this is a no-op.
+  // ---- declarations pass (declarations.cpp)
+  // Runs on every statement as Load stores it: it may blank the statement or
+  // replace it with an error marker.
   void DeclareStatement(std::size_t statement);
+
+  // ---- expressions (eval*.cpp)
+  // Evaluates script text in a frame. On error the value is the integer 0 and
+  // the error has been reported; failed (when given) tells which.
+  ScriptValue Evaluate(std::u16string_view text, THensuFmt& frame, bool* failed = nullptr);
+  // Evaluates an expression with a fresh frame and answers its text (CALL
+  // targets written as string expressions; only constants are known then).
+  std::u16string EvaluateAtLoad(std::u16string_view text);
+
+  // ---- variables and hash tables (variables.cpp)
+  ScriptValue GetValue(std::u16string_view name, THensuFmt& frame);
+  void SetValue(std::u16string_view name, const ScriptValue& value, bool flat, bool noAutoDeclare, THensuFmt& frame);
+  bool DeclareVariable(std::u16string_view declaration, THensuFmt& frame);
+  void ArrayReset(std::u16string_view name, THensuFmt& frame);
+  void ArrayAppend(std::u16string_view name, const ScriptValue& value, THensuFmt& frame);
+
+  // ---- errors and log (errors.cpp)
+  // The main error reporter: sets RunFailed unless a TRY takes the error.
+  void ReportError(std::u16string_view message, THensuFmt* frame, bool force = false, bool catchable = true);
+  void ReportWarning(std::u16string_view message, THensuFmt* frame);
 
  private:
   void ResetRunState();

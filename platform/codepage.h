@@ -22,15 +22,21 @@ bool DecodeBytes(unsigned codePage, std::string_view bytes, std::u16string& text
 std::u16string DecodeBytes(unsigned codePage, std::string_view bytes);
 
 // Encodes text in the given code page. Characters it cannot represent become
-// '?'; lossless reports whether every character survived.
+// '?' (no best-fit substitutes); lossless reports whether decoding the result
+// gives back exactly the same text.
 std::string EncodeText(unsigned codePage, std::u16string_view text, bool* lossless = nullptr);
 
 inline std::u16string AnsiToWide(std::string_view bytes) { return DecodeBytes(AnsiCodePage(), bytes); }
 inline std::string WideToAnsi(std::u16string_view text, bool* lossless = nullptr) {
   return EncodeText(AnsiCodePage(), text, lossless);
 }
+// UTF-8 is handled by the same portable code in both builds. Invalid
+// sequences decode to one U+FFFD per maximal ill-formed subpart; unpaired
+// surrogates encode as U+FFFD.
 std::u16string Utf8ToWide(std::string_view bytes);
 std::string WideToUtf8(std::u16string_view text);
+// Strictly well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
 
 // True when the byte is a lead byte of a double-byte character in the code page
 // (932: 0x81-0x9F and 0xE0-0xFC).

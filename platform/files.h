@@ -10,7 +10,8 @@
 namespace kobu::platform {
 
 std::u16string CurrentDirectory();  // without a trailing separator
-bool SetCurrentDirectory(std::u16string_view path);
+// Not named SetCurrentDirectory: <windows.h> defines that name as a macro.
+bool ChangeCurrentDirectory(std::u16string_view path);
 
 bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);

@@ -17,12 +17,14 @@ unsigned AnsiCodePage();
 unsigned SystemPrimaryLanguage();
 
 // Decodes bytes in the given code page. Bytes that are not valid in it become
-// U+FFFD (never dropped silently). With strict set, answers false instead.
+// a replacement character, never dropped silently: U+FFFD, or the code page's
+// own default where the system has one (U+30FB for 932 on Windows). With
+// strict set, answers false instead.
 bool DecodeBytes(unsigned codePage, std::string_view bytes, std::u16string& text, bool strict = false);
 std::u16string DecodeBytes(unsigned codePage, std::string_view bytes);
 
 // Encodes text in the given code page. Characters it cannot represent become
-// '?' (no best-fit substitutes); lossless reports whether decoding the result
+// '?', one per UTF-16 unit (no best-fit substitutes); lossless reports whether decoding the result
 // gives back exactly the same text.
 std::string EncodeText(unsigned codePage, std::u16string_view text, bool* lossless = nullptr);
 

@@ -88,8 +88,6 @@ std::string EncodeCp1252(std::u16string_view text) {
       }
     }
     bytes.push_back(mapped);
-    // A surrogate pair is one character: one '?' for both halves.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
   }
   return bytes;
 }
@@ -141,8 +139,7 @@ std::string EncodeIconv(unsigned codePage, std::u16string_view text) {
     bytes.append(buffer.data(), buffer.size() - outLeft);
     if (result != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) continue;
-    // Unmappable character (or unpaired surrogate): a '?' for the whole character.
-    bytes.push_back('?');
+    // Unmappable: one '?' per UTF-16 unit, as WideCharToMultiByte writes.
     const auto unit =
         static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
     std::size_t skip = sizeof(char16_t);
@@ -151,6 +148,7 @@ std::string EncodeIconv(unsigned codePage, std::u16string_view text) {
           static_cast<char16_t>(static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8));
       if (next >= 0xDC00 && next <= 0xDFFF) skip = 2 * sizeof(char16_t);
     }
+    bytes.append(skip / sizeof(char16_t), '?');
     in += skip;
     inLeft -= skip;
     iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);

@@ -101,10 +101,13 @@ std::optional<std::int64_t> FileWriteTime(std::u16string_view path) {
 
 std::optional<std::string> ReadWholeFile(std::u16string_view path) {
   if (path.empty()) return std::nullopt;
-  UniqueFd file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking open, so that a FIFO in place of a file cannot hang the
+  // caller; only regular files are read.
+  UniqueFd file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) return std::nullopt;
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  ::fcntl(file.get(), F_SETFL, 0);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];

@@ -7,12 +7,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/declarations.h"
 #include "engine/frame.h"
 #include "engine/messages.h"
 #include "engine/name_list.h"
+#include "engine/option_table.h"
 #include "engine/value.h"
 #include "platform/host.h"
 
@@ -26,6 +29,14 @@ struct ScriptOptions {
   bool optFinally = false;            // OPTION OPTFINALLY
   bool specialChar = false;           // OPTION SPECIALCHAR
   bool roundValue = false;            // OPTION ROUNDVALUE: no 12-place rounding
+
+  // Keyed options (declarations pass); unset ones leave the program's settings alone.
+  std::optional<std::u16string> dialogTitle;  // DLGTITLE, quotes removed, escapes expanded
+  std::int32_t logFileMode = 0;               // LOGFILE
+  std::optional<std::u16string> logPath;      // LOGPATH: also discards the collected log lines
+  std::optional<std::int32_t> logLines;       // LOGLINES, for this run only
+  std::optional<FontOption> defaultFont;      // DEFAULTFONT, for this run only
+  std::optional<ScreenPoint> position;        // POSITION: stop window place (see PlaceLogWindow)
 };
 
 class TUScript {
@@ -83,6 +94,18 @@ class TUScript {
   // Runs on every statement as Load stores it: it may blank the statement or
   // replace it with an error marker.
   void DeclareStatement(std::size_t statement);
+  // Clears the pass state, the options and the tables the pass fills (Load's reset).
+  void ResetDeclarations();
+  // After the last line and the block pass: a module constructor may not take
+  // arguments. Reports at once (RunFailed) and answers false when one does.
+  bool CheckConstructorArguments();
+  DeclarationState Declaring;              // open MODULE, TEXTBLOCK, function, RESULT bookkeeping
+  std::vector<std::int32_t> FuncKinds;     // parallel to FuncEntries: kFunctionKind or kProcedureKind
+  NameList PrivateGlobalNames;             // globals declared with DIM in a module body
+  NameList PrivateHashNames;               // hash tables declared with HASHTBL in a module body
+  // Named constants and GET_ values of the built-in library are reserved names
+  // too; the library sits above the engine and installs its lookup here.
+  bool (*IsLibraryConstant)(std::u16string_view name) = nullptr;
 
   // ---- expressions (eval*.cpp)
   // Evaluates script text in a frame. On error the value is the integer 0 and

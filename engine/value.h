@@ -111,8 +111,11 @@ class ScriptValue {
   Payload payload_;
 };
 
-// Text form (PRINT, concatenation, messages, built-ins that want text).
+// Text form (PRINT, concatenation, messages, built-ins that want text). Narrow
+// strings are decoded from the system code page. An array has no text form and
+// gives the empty text here; TryValueToText tells that case apart.
 std::u16string ValueToText(const ScriptValue& value);
+bool TryValueToText(const ScriptValue& value, std::u16string& text);
 
 // Shortest decimal form with up to 15 significant digits, '.' as decimal point.
 std::u16string NumberToText(double number);
@@ -127,7 +130,13 @@ std::u16string DisplayText(const ScriptValue& value);
 bool ValueToNumber(const ScriptValue& value, double& number);
 
 // The final rounding of an expression's Double result to 12 decimal places,
-// half away from zero.
+// half away from zero. Whole numbers, infinities and NaN pass unchanged.
 double RoundTo12Places(double number);
+
+// Truth of a condition: the value compares unequal to the integer 0. Numbers
+// and numeric strings are read as numbers, Empty is false. ok becomes false for
+// a value that cannot be compared with 0 as a number (non-numeric text, Null,
+// objects, arrays, Error); the result is then false.
+bool ValueIsTrue(const ScriptValue& value, bool& ok);
 
 }  // namespace kobu

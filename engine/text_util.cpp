@@ -1,0 +1,252 @@
+#include "engine/text_util.h"
+
+#include "platform/codepage.h"
+
+namespace kobu {
+
+namespace {
+
+constexpr unsigned kDoubleByteCodePage = 932;
+
+// Quote and nesting state of a left-to-right scan. Depth never goes below 0, so
+// a stray closing parenthesis does not hide the rest of the text.
+struct ScanState {
+  bool quoteAware;
+  bool bracketAware;
+  bool parenAware;
+  bool inQuote = false;
+  int depth = 0;
+
+  bool IsOpener(char32_t c) const { return (parenAware && c == '(') || (bracketAware && c == '['); }
+  bool IsCloser(char32_t c) const { return (parenAware && c == ')') || (bracketAware && c == ']'); }
+
+  // Consumes one character and answers whether it stands outside quotes at
+  // depth 0, which is where a delimiter counts.
+  bool Step(char32_t c) {
+    if (inQuote) {
+      if (c == '"') inQuote = false;
+      return false;
+    }
+    if (quoteAware && c == '"') {
+      inQuote = true;
+      return false;
+    }
+    if (IsOpener(c)) return depth++ == 0;
+    if (IsCloser(c)) {
+      if (depth > 0) --depth;
+      return depth == 0;
+    }
+    return depth == 0;
+  }
+};
+
+template <typename Char>
+bool Contains(std::basic_string_view<Char> set, Char c) {
+  return set.find(c) != std::basic_string_view<Char>::npos;
+}
+
+// Index of the first delimiter at which the head ends, npos if none.
+std::size_t FindDelimiter(std::u16string_view text, std::u16string_view delimiters, bool quoteAware, bool bracketAware,
+                          bool parenAware) {
+  ScanState state{quoteAware, bracketAware, parenAware};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (state.Step(c) && Contains(delimiters, c)) return i;
+  }
+  return std::u16string_view::npos;
+}
+
+bool IsControlOrSpace(char16_t c) { return c <= u' '; }
+
+template <typename Predicate>
+std::u16string_view TrimWith(std::u16string_view text, Predicate trimmed) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && trimmed(text[begin])) ++begin;
+  while (end > begin && trimmed(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+
+std::u16string_view TrimBlanks(std::u16string_view text) { return TrimWith(text, IsBlank); }
+
+std::u16string_view TrimText(std::u16string_view text) { return TrimWith(text, IsControlOrSpace); }
+
+std::u16string_view CutTokenView(std::u16string_view& source, std::u16string_view delimiters, bool skipEmpty,
+                                 bool quoteAware, bool bracketAware, bool parenAware, char16_t* delimiter) {
+  if (delimiter) *delimiter = 0;
+  for (;;) {
+    std::size_t at = FindDelimiter(source, delimiters, quoteAware, bracketAware, parenAware);
+    if (at == std::u16string_view::npos) {
+      std::u16string_view head = source;
+      source = {};
+      return head;
+    }
+    std::u16string_view head = source.substr(0, at);
+    if (delimiter) *delimiter = source[at];
+    source.remove_prefix(at + 1);
+    if (!head.empty() || !skipEmpty) return head;
+  }
+}
+
+std::u16string CutTokenDelim(std::u16string& source, std::u16string_view delimiters, bool skipEmpty, bool quoteAware,
+                             bool bracketAware, bool parenAware, char16_t& delimiter) {
+  std::u16string_view rest = source;
+  std::u16string head(CutTokenView(rest, delimiters, skipEmpty, quoteAware, bracketAware, parenAware, &delimiter));
+  source.erase(0, source.size() - rest.size());
+  return head;
+}
+
+std::u16string CutToken(std::u16string& source, std::u16string_view delimiters, bool skipEmpty, bool quoteAware,
+                        bool bracketAware, bool parenAware) {
+  char16_t delimiter = 0;
+  return CutTokenDelim(source, delimiters, skipEmpty, quoteAware, bracketAware, parenAware, delimiter);
+}
+
+std::string CutTokenBytes(std::string& source, std::string_view delimiters, bool skipEmpty, bool quoteAware,
+                          bool bracketAware, bool parenAware) {
+  std::size_t start = 0;
+  for (;;) {
+    ScanState state{quoteAware, bracketAware, parenAware};
+    std::size_t at = std::string::npos;
+    for (std::size_t i = start; i < source.size(); ++i) {
+      auto byte = static_cast<unsigned char>(source[i]);
+      if (platform::IsLeadByte(kDoubleByteCodePage, byte) && i + 1 < source.size()) {
+        // A double-byte character is opaque to the scan but still inside or
+        // outside quotes like any other character.
+        state.Step(0x3000);
+        ++i;
+        continue;
+      }
+      if (state.Step(byte) && Contains(delimiters, source[i])) {
+        at = i;
+        break;
+      }
+    }
+    if (at == std::string::npos) {
+      std::string head = source.substr(start);
+      source.clear();
+      return head;
+    }
+    if (at > start || !skipEmpty) {
+      std::string head = source.substr(start, at - start);
+      source.erase(0, at + 1);
+      return head;
+    }
+    start = at + 1;
+  }
+}
+
+std::size_t QuotedPos(std::u16string_view pattern, std::u16string_view text, bool parenAware, int occurrence,
+                      bool bracketAware) {
+  if (pattern.empty() || pattern.size() > text.size()) return 0;
+  if (occurrence < 1) occurrence = 1;
+  bool plain = text.find(u'"') == std::u16string_view::npos &&
+               (!parenAware || text.find(u'(') == std::u16string_view::npos) &&
+               (!bracketAware || text.find(u'[') == std::u16string_view::npos);
+  if (plain && occurrence == 1) {
+    std::size_t at = text.find(pattern);
+    return at == std::u16string_view::npos ? 0 : at + 1;
+  }
+  ScanState state{true, bracketAware, parenAware};
+  int found = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    // The state in front of text[i] decides whether a match there is outside.
+    if (!state.inQuote && state.depth == 0 && text.compare(i, pattern.size(), pattern) == 0) {
+      if (++found == occurrence) return i + 1;
+      for (std::size_t k = 0; k < pattern.size(); ++k) state.Step(text[i + k]);
+      i += pattern.size();
+      continue;
+    }
+    state.Step(text[i]);
+    ++i;
+  }
+  return 0;
+}
+
+std::u16string SplitAt(std::u16string& text, char16_t separator, bool quoteAware) {
+  std::size_t at = FindDelimiter(text, std::u16string_view(&separator, 1), quoteAware, false, false);
+  std::u16string head;
+  if (at == std::u16string::npos) {
+    head = TrimText(text);
+    text.clear();
+  } else {
+    head = TrimText(std::u16string_view(text).substr(0, at));
+    text = std::u16string(TrimText(std::u16string_view(text).substr(at + 1)));
+  }
+  return head;
+}
+
+std::size_t CountOutside(char16_t c, std::u16string_view text, bool parenAware, bool bracketAware) {
+  ScanState state{true, bracketAware, parenAware};
+  std::size_t count = 0;
+  for (char16_t ch : text) {
+    if (state.Step(ch) && ch == c) ++count;
+  }
+  return count;
+}
+
+char16_t FoldCase(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+  // Latin-1, Greek, Cyrillic and full-width Latin keep upper and lower case
+  // 0x20 apart; final sigma and the division sign have no pair.
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F) ||
+      (c >= 0xFF41 && c <= 0xFF5A))
+    return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+  return c;
+}
+
+std::u16string ReplaceText(std::u16string_view text, std::u16string_view from, std::u16string_view to,
+                           bool ignoreCase) {
+  if (from.empty() || from.size() > text.size()) return std::u16string(text);
+  auto matchesAt = [&](std::size_t i) {
+    for (std::size_t k = 0; k < from.size(); ++k) {
+      if (FoldCase(text[i + k]) != FoldCase(from[k])) return false;
+    }
+    return true;
+  };
+  std::u16string result;
+  result.reserve(text.size());
+  std::size_t copied = 0;
+  std::size_t i = 0;
+  while (i + from.size() <= text.size()) {
+    std::size_t at;
+    if (ignoreCase) {
+      at = std::u16string_view::npos;
+      for (std::size_t k = i; k + from.size() <= text.size(); ++k) {
+        if (matchesAt(k)) {
+          at = k;
+          break;
+        }
+      }
+    } else {
+      at = text.find(from, i);
+    }
+    if (at == std::u16string_view::npos) break;
+    result.append(text.substr(copied, at - copied));
+    result.append(to);
+    i = copied = at + from.size();
+  }
+  result.append(text.substr(copied));
+  return result;
+}
+
+bool ReadStringLiteral(std::u16string_view text, std::size_t& pos, std::u16string& value) {
+  if (pos >= text.size() || text[pos] != u'"') return false;
+  std::size_t close = text.find(u'"', pos + 1);
+  if (close == std::u16string_view::npos) return false;
+  value.assign(text.substr(pos + 1, close - pos - 1));
+  std::size_t next = close + 1;
+  while (next < text.size() && text[next] == u'"') {
+    value.push_back(u'"');
+    ++next;
+  }
+  pos = next;
+  return true;
+}
+
+}  // namespace kobu

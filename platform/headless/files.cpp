@@ -3,10 +3,12 @@
 
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -39,12 +41,57 @@ class UniqueFd {
   int fd_;
 };
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Windows ignores the case of file names and scripts upper-case the names they
+// CALL, so a path that does not exist as written is matched component by
+// component without regard to ASCII case. What cannot be matched is kept as
+// written (a file about to be created keeps its name).
+std::string ResolveCase(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::lstat(path.c_str(), &info) == 0) return path;
+  std::string resolved = path[0] == '/' ? "/" : "";
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t start = pos;
+    const std::string component = path.substr(start, end - start);
+    pos = end + 1;
+    if (component.empty()) continue;
+    const std::string prefix = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
+    std::string candidate = prefix + component;
+    if (::lstat(candidate.c_str(), &info) != 0) {
+      std::string match;
+      if (DIR* directory = ::opendir(resolved.empty() ? "." : resolved.c_str())) {
+        while (dirent* entry = ::readdir(directory)) {
+          if (EqualsIgnoringAsciiCase(entry->d_name, component)) {
+            match = entry->d_name;
+            break;
+          }
+        }
+        ::closedir(directory);
+      }
+      if (match.empty()) return prefix + path.substr(start);
+      candidate = prefix + match;
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
 std::string NativePath(std::u16string_view path) {
   std::u16string converted(path);
   for (char16_t& c : converted) {
     if (c == u'\\') c = u'/';
   }
-  return WideToUtf8(converted);
+  return ResolveCase(WideToUtf8(converted));
 }
 
 bool StatPath(std::u16string_view path, struct stat& info) {

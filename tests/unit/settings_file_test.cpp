@@ -8,6 +8,12 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#endif
+
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "shell/ini_file.h"
@@ -419,6 +425,22 @@ TEST_F(SettingsFileTest, NamedFilesResolveAgainstTheCurrentDirectoryAndNeverFall
   EXPECT_FALSE(settings.SettingsInAppData);
   EXPECT_FALSE(fs::exists(AppDataIni()));
 }
+
+#ifdef _WIN32
+TEST_F(SettingsFileTest, AFileHeldByAnotherProgramIsWaitedFor) {
+  WriteBytes(ExeIni(), "[SET]\r\nLogLines=300\r\n");
+  int held = -1;
+  ASSERT_EQ(_wsopen_s(&held, ExeIni().c_str(), _O_RDONLY, _SH_DENYRW, 0), 0);
+  SettingsFile settings = MakeSettings();
+  int pumps = 0;
+  // The other program lets go while the messages are processed after the first failed attempt.
+  settings.SetMessagePump([&] {
+    if (++pumps == 1) _close(held);
+  });
+  EXPECT_EQ(settings.ReadSetting(SettingId::LogLines), u"300");
+  EXPECT_EQ(pumps, 20);
+}
+#endif
 
 // ---- value helpers
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/declarations.h"
+#include "engine/eval_cache.h"
 #include "engine/frame.h"
 #include "engine/messages.h"
 #include "engine/name_list.h"
@@ -114,6 +115,25 @@ class TUScript {
   // Evaluates an expression with a fresh frame and answers its text (CALL
   // targets written as string expressions; only constants are known then).
   std::u16string EvaluateAtLoad(std::u16string_view text);
+  // Each statement's expressions are compiled once per run and replayed from
+  // here. Load (and EndRun) clear it while no script thread runs; an entry left
+  // from an earlier program is keyed by its text and so never changes a result.
+  ExpressionCache ExpressionCodes;
+  void ResetExpressionCache() { ExpressionCodes.Clear(); }
+
+  // ---- call dispatcher seam (calls_seam.cpp until the dispatcher replaces it)
+  // Calls `name(args)` written in an expression: a user function, a built-in,
+  // a DLL function or a COM method; in CheckMode the call is checked and
+  // yields 1. failed: the call could not be made and has already reported why.
+  ScriptValue CallByText(std::u16string_view callText, THensuFmt& frame, bool& failed);
+
+  // ---- COM member path seam (com_seam.cpp until the COM layer replaces it)
+  // ComGet reads a member path such as OBJ.Item.Name. It handles its own
+  // failures: sets the COM error flag, reports "COM_Error:" with the message
+  // unless COM_ERR_IGN is in force, and answers the integer -999999. In
+  // CheckMode it checks the path and yields 1.
+  ScriptValue ComGet(std::u16string_view path, THensuFmt& frame);
+
 
   // ---- variables and hash tables (variables.cpp)
   ScriptValue GetValue(std::u16string_view name, THensuFmt& frame);

@@ -13,7 +13,18 @@
 
 namespace kobu {
 
+struct THensuFmt;
 
+// A variable found once by name and then read or written by position: slots
+// are stable because a frame only ever appends variables (see variables.h).
+struct VariableRef {
+  THensuFmt* frame = nullptr;
+  int slot = -1;
+  explicit operator bool() const { return frame != nullptr; }
+};
+
+// The global tables that the qualified lookup (ResolveGlobal) searches.
+enum class GlobalTable { Variables, Constants, DllFunctions, TextBlocks, HashTables };
 
 struct THensuFmt {
   bool exitFlag = false;           // EXIT, an error in this frame, or stop
@@ -35,9 +46,15 @@ struct THensuFmt {
   std::vector<std::int32_t> loopStack;
   std::vector<std::string> tryStack;
 
+  // Hash tables, parallel to their names. Tables are held by pointer so that a
+  // TSZHash* stays valid while later tables are added.
   NameList hashNames{/*caseSensitive=*/true};
   std::vector<std::unique_ptr<TSZHash>> hashTables;
 
+  // Variables, three parallel lists indexed by slot. A scalar has no bounds and
+  // exactly one value; an array has one bound per dimension and the product of
+  // (bound + 1) values in row-major order. Add variables with AddVariable
+  // (variables.h), which keeps the lists parallel.
   NameList variableNames;
   std::vector<std::vector<ScriptValue>> variableValues;
   std::vector<std::vector<std::int32_t>> variableBounds;

@@ -1,0 +1,200 @@
+#include "engine/hash_table.h"
+
+#include <algorithm>
+
+#include "engine/text_util.h"
+
+namespace kobu {
+
+namespace {
+
+bool IsPrime(int n) {
+  if (n < 2) return false;
+  if (n % 2 == 0) return n == 2;
+  if (n % 3 == 0) return n == 3;
+  for (int d = 5; d <= n / d; d += 6) {
+    if (n % d == 0 || n % (d + 2) == 0) return false;
+  }
+  return true;
+}
+
+std::u16string Folded(std::u16string_view text) {
+  std::u16string result(text);
+  for (char16_t& c : result) c = FoldCase(c);
+  return result;
+}
+
+// Key-list order: without regard to case first; a case-sensitive table breaks
+// ties by the exact code units so that "ABC" and "abc" have a fixed order.
+int CompareKeys(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t x = FoldCase(a[i]);
+    const char16_t y = FoldCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  if (!caseSensitive) return 0;
+  return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+std::string ToUtf8Bytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    }
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return bytes;
+}
+
+int TSZHash::AdjustToPrime(int n) {
+  if (IsPrime(n)) return n;
+  if (n == 4) return 5;
+  if (n < 4) return 5;
+  for (int m = (n + 1) / 6 * 6 - 1;; m += 6) {
+    if (IsPrime(m + 2)) return m + 2;
+    if (IsPrime(m)) return m;
+  }
+}
+
+std::uint32_t TSZHash::HashBytes(std::string_view bytes, int kind) {
+  std::uint32_t h = 0;
+  for (unsigned char b : bytes) {
+    switch (kind) {
+      case 1:
+        h = h * 43 ^ b;
+        break;
+      case 3:
+        h = h * 31 ^ b;
+        break;
+      case 4: {
+        h = (h << 4) + b;
+        const std::uint32_t g = h & 0xF0000000u;
+        if (g != 0) h ^= g >> 24;
+        h &= ~g;
+        break;
+      }
+      default:
+        h = ((h << 5) | (h >> 27)) ^ b;
+        break;
+    }
+  }
+  return h;
+}
+
+TSZHash::TSZHash(std::int64_t options, int requestedSize, int hashKind)
+    : caseSensitive_((options & kHashCaseCare) != 0),
+      sorted_((options & kHashSort) != 0),
+      hashKind_(hashKind),
+      buckets_(static_cast<std::size_t>(AdjustToPrime(requestedSize))),
+      probes_(buckets_.size(), 0) {}
+
+std::string TSZHash::KeyBytes(std::u16string_view key) const {
+  return caseSensitive_ ? ToUtf8Bytes(key) : ToUtf8Bytes(Folded(key));
+}
+
+std::size_t TSZHash::BucketOf(const std::string& bytes) const { return HashBytes(bytes, hashKind_) % buckets_.size(); }
+
+int TSZHash::Search(std::size_t bucket, const std::string& bytes) {
+  const TSZSubList& list = buckets_[bucket];
+  int probes = 0;
+  int found = -1;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ++probes;
+    if (list[i].key == bytes) {
+      found = static_cast<int>(i);
+      break;
+    }
+  }
+  probes_[bucket] = probes;
+  return found;
+}
+
+int TSZHash::KeyListPosition(std::u16string_view key) const {
+  if (sorted_) {
+    auto it =
+        std::lower_bound(keys_.begin(), keys_.end(), key, [this](const std::u16string& entry, std::u16string_view k) {
+          return CompareKeys(entry, k, caseSensitive_) < 0;
+        });
+    if (it != keys_.end() && CompareKeys(*it, key, caseSensitive_) == 0) return static_cast<int>(it - keys_.begin());
+    return -1;
+  }
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const std::u16string& entry = keys_[i];
+    if (entry.size() != key.size()) continue;
+    if (caseSensitive_ ? entry == key : CompareKeys(entry, key, false) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TSZHash::InsertKey(std::u16string_view key) {
+  if (!sorted_) {
+    keys_.emplace_back(key);
+    return;
+  }
+  auto it = std::upper_bound(
+      keys_.begin(), keys_.end(), key,
+      [this](std::u16string_view k, const std::u16string& entry) { return CompareKeys(k, entry, caseSensitive_) < 0; });
+  keys_.emplace(it, key);
+}
+
+int TSZHash::Put(std::u16string_view key, const ScriptValue& value) {
+  std::string bytes = KeyBytes(key);
+  const std::size_t bucket = BucketOf(bytes);
+  const int position = Search(bucket, bytes);
+  if (position >= 0) {
+    buckets_[bucket][static_cast<std::size_t>(position)].value = value;
+    return 0;
+  }
+  InsertKey(key);
+  buckets_[bucket].push_back(TSZHashData{value, std::move(bytes)});
+  return 1;
+}
+
+ScriptValue* TSZHash::Find(std::u16string_view key) {
+  const std::string bytes = KeyBytes(key);
+  const std::size_t bucket = BucketOf(bytes);
+  const int position = Search(bucket, bytes);
+  return position < 0 ? nullptr : &buckets_[bucket][static_cast<std::size_t>(position)].value;
+}
+
+bool TSZHash::Remove(std::u16string_view key) {
+  const std::string bytes = KeyBytes(key);
+  const std::size_t bucket = BucketOf(bytes);
+  const int position = Search(bucket, bytes);
+  if (position < 0) return false;
+  TSZSubList& list = buckets_[bucket];
+  list.erase(list.begin() + position);
+  const int listPosition = KeyListPosition(key);
+  if (listPosition >= 0) keys_.erase(keys_.begin() + listPosition);
+  return true;
+}
+
+void TSZHash::Clear() {
+  for (TSZSubList& list : buckets_) list.clear();
+  std::fill(probes_.begin(), probes_.end(), 0);
+  keys_.clear();
+}
+
+}  // namespace kobu

@@ -2,13 +2,13 @@
 // DIM and HASHTBL directly in a module body. Their initialisers run at once, in
 // the global frame, so that later declarations may use them.
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/declaration_pass.h"
 #include "engine/hash_table.h"
 #include "engine/text_util.h"
+#include "engine/variables.h"
 
 namespace kobu {
 namespace {
@@ -34,35 +34,15 @@ std::u16string RemoveBlanksAfterBracket(std::u16string_view text) {
 // Upper bounds written in the brackets of a declaration, evaluated in the
 // global frame; both A[2][3] and A[2, 3] give {2, 3}.
 bool EvaluateBounds(TUScript& engine, std::u16string_view declaration, std::vector<std::int32_t>& bounds) {
-  std::size_t open = declaration.find(u'[');
-  if (open == std::u16string_view::npos) return true;
-  std::u16string rest(declaration.substr(open));
-  while (!rest.empty()) {
-    std::size_t start = rest.find(u'[');
-    if (start == std::u16string::npos) break;
-    std::u16string_view view(rest);
-    view.remove_prefix(start + 1);
-    int depth = 1;
-    bool quoted = false;
-    std::size_t end = 0;
-    for (; end < view.size(); ++end) {
-      char16_t c = view[end];
-      if (c == u'"') quoted = !quoted;
-      if (quoted) continue;
-      if (c == u'[') ++depth;
-      if (c == u']' && --depth == 0) break;
-    }
-    std::u16string inside(view.substr(0, end));
-    rest = end < view.size() ? std::u16string(view.substr(end + 1)) : std::u16string();
-    while (!inside.empty()) {
-      std::u16string index = CutToken(inside, u",", false, true, true, true);
-      bool failed = false;
-      ScriptValue value = engine.Evaluate(TrimBlanks(index), engine.GlobalFrame, &failed);
-      if (failed || engine.RunFailed) return false;
-      double number = 0;
-      if (!ValueToNumber(value, number)) number = 0;
-      bounds.push_back(static_cast<std::int32_t>(std::trunc(number)));
-    }
+  IndexedName parts;
+  if (!SplitIndexedName(declaration, parts)) return false;
+  for (std::u16string_view index : parts.indexes) {
+    bool failed = false;
+    ScriptValue value = engine.Evaluate(index, engine.GlobalFrame, &failed);
+    if (failed || engine.RunFailed) return false;
+    std::int64_t bound = 0;
+    if (!IndexToInteger(value, bound)) bound = 0;
+    bounds.push_back(static_cast<std::int32_t>(bound));
   }
   return true;
 }
@@ -118,7 +98,10 @@ bool DeclareItem(GlobalDeclaration& context, std::u16string rest) {
         return false;
       }
       std::vector<std::int32_t> bounds;
-      if (!EvaluateBounds(engine, declaration, bounds)) return false;
+      if (!EvaluateBounds(engine, declaration, bounds)) {
+        if (!engine.RunFailed) context.message = engine.Msg(MsgId::DeclSyntaxError6);
+        return false;
+      }
       if (bounds != global.variableBounds[static_cast<std::size_t>(existing)]) {
         context.message = pass.Named(MsgId::DeclGlobalDefinedPrefix, qualified, MsgId::DeclGlobalDimensionsSuffix);
         return false;
@@ -160,19 +143,6 @@ bool DeclareItem(GlobalDeclaration& context, std::u16string rest) {
     }
   }
   return true;
-}
-
-// A table that exists already is emptied and keeps its options, as a HASHTBL
-// statement at run time does.
-void CreateGlobalHashTable(TUScript& engine, const std::u16string& name, std::int64_t options) {
-  THensuFmt& global = engine.GlobalFrame;
-  int existing = global.hashNames.Find(name);
-  if (existing >= 0) {
-    global.hashTables[static_cast<std::size_t>(existing)]->Clear();
-    return;
-  }
-  global.hashNames.Add(name);
-  global.hashTables.push_back(std::make_unique<TSZHash>(options));
 }
 
 }  // namespace
@@ -223,22 +193,19 @@ void DeclareGlobalHashTables(DeclarationPass& pass, std::u16string_view list, bo
       std::u16string_view expression = TrimBlanks(std::u16string_view(item).substr(equals));
       bool failed = false;
       ScriptValue value = engine.Evaluate(expression, engine.GlobalFrame, &failed);
-      double number = 0;
       if (failed || engine.RunFailed) {
         pass.Blank();
         return;
       }
-      if (!ValueToNumber(value, number)) number = -1;
-      options = static_cast<std::int64_t>(std::trunc(number));
-      if ((options & ~kHashOptionMask) != 0) {
-        engine.ReportError(std::u16string(expression) + std::u16string(engine.Msg(MsgId::DeclHashOptions)),
+      if (!IndexToInteger(value, options) || (options & ~kHashOptionMask) != 0) {
+        engine.ReportError(std::u16string(expression) + std::u16string(engine.Msg(MsgId::VarSpecificationWrong)),
                            &engine.GlobalFrame);
         pass.Blank();
         return;
       }
     }
     std::u16string qualified = pass.Qualify(name);
-    CreateGlobalHashTable(engine, qualified, options);
+    CreateHashTable(engine.GlobalFrame, qualified, options);
     if (isPrivate) engine.PrivateHashNames.Add(qualified);
   }
   pass.Blank();

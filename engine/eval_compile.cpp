@@ -1,0 +1,354 @@
+#include "engine/eval_compile.h"
+
+#include <algorithm>
+
+#include "engine/eval_token.h"
+#include "engine/numeric_text.h"
+#include "engine/text_util.h"
+
+namespace kobu {
+namespace {
+
+// Index brackets after a call are compiled by a nested compiler; they are rare
+// and shallow, so their own bound is small.
+constexpr int kMaxIndexNesting = 64;
+
+struct BinaryRule {
+  TokenKind token;
+  int level;  // 1 binds loosest
+  EvalOp op;
+};
+
+// The binary operators and their precedence, lowest first; '!' (level 6) is a
+// prefix of an operand and parentheses (level 8) are operands themselves.
+constexpr BinaryRule kBinaryRules[] = {
+    {TokenKind::Or, 1, EvalOp::Or},
+    {TokenKind::Xor, 1, EvalOp::Xor},
+    {TokenKind::And, 2, EvalOp::And},
+    {TokenKind::Greater, 3, EvalOp::Compare},
+    {TokenKind::Less, 3, EvalOp::Compare},
+    {TokenKind::Equal, 3, EvalOp::Compare},
+    {TokenKind::GreaterEqual, 3, EvalOp::Compare},
+    {TokenKind::LessEqual, 3, EvalOp::Compare},
+    {TokenKind::NotEqual, 3, EvalOp::Compare},
+    {TokenKind::Plus, 4, EvalOp::Add},
+    {TokenKind::Minus, 4, EvalOp::Subtract},
+    {TokenKind::Times, 5, EvalOp::Multiply},
+    {TokenKind::Divide, 5, EvalOp::Divide},
+    {TokenKind::Mod, 5, EvalOp::Mod},
+};
+constexpr int kComparisonLevel = 3;
+
+const BinaryRule* FindBinaryRule(TokenKind kind) {
+  for (const BinaryRule& rule : kBinaryRules) {
+    if (rule.token == kind) return &rule;
+  }
+  return nullptr;
+}
+
+CompareOp CompareOpOf(TokenKind kind) {
+  return static_cast<CompareOp>(static_cast<int>(kind) - static_cast<int>(TokenKind::Greater));
+}
+
+bool IsIdentifierChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' ||
+         c == u'@' || c > 0x7F;
+}
+
+bool IsWord(std::u16string_view text, std::u16string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// Whether a name has a member period outside quotes, parentheses and brackets.
+bool HasOuterPeriod(std::u16string_view name) {
+  bool quoted = false;
+  int depth = 0;
+  for (char16_t c : name) {
+    if (c == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == u'(' || c == u'[') ++depth;
+    if ((c == u')' || c == u']') && depth > 0) --depth;
+    if (c == u'.' && depth == 0) return true;
+  }
+  return false;
+}
+
+NameClass ClassifyName(std::u16string_view name) {
+  if (std::all_of(name.begin(), name.end(), IsIdentifierChar)) return NameClass::Simple;
+  if (!HasOuterPeriod(name)) return NameClass::Plain;
+  // THIS. and GLOBAL. paths are always variables; a leading '.' (WITH) or a
+  // module name as the first segment is decided when the code runs.
+  if (IsWord(name.substr(0, std::min<std::size_t>(5, name.size())), u"THIS.") ||
+      IsWord(name.substr(0, std::min<std::size_t>(7, name.size())), u"GLOBAL."))
+    return NameClass::Plain;
+  return NameClass::Dotted;
+}
+
+// Splits "[a][b, c]" into its index texts. Answers false when the text is not
+// a sequence of bracket groups.
+bool SplitIndexes(std::u16string_view text, std::vector<std::u16string_view>& indexes) {
+  while (!text.empty()) {
+    if (text.front() != u'[') return false;
+    bool quoted = false;
+    int depth = 0;
+    std::size_t close = std::u16string_view::npos;
+    std::size_t pieceStart = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == u'"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == u'[' || c == u'(') ++depth;
+      if (c == u']' || c == u')') --depth;
+      if (depth == 1 && c == u',') {
+        indexes.push_back(text.substr(pieceStart, i - pieceStart));
+        pieceStart = i + 1;
+      }
+      if (depth == 0) {
+        close = i;
+        break;
+      }
+    }
+    if (close == std::u16string_view::npos || text[close] != u']') return false;
+    indexes.push_back(text.substr(pieceStart, close - pieceStart));
+    text.remove_prefix(close + 1);
+  }
+  return true;
+}
+
+class Compiler {
+ public:
+  Compiler(CompiledExpression& out, int nesting, int indexNesting)
+      : out_(out), nesting_(nesting), indexNesting_(indexNesting) {}
+
+  void Compile(std::u16string_view text);
+
+ private:
+  struct Pending {
+    enum class Type : std::uint8_t { Binary, Paren, Not } type;
+    const BinaryRule* rule = nullptr;
+    bool leftEmptyWord = false;
+  };
+
+  bool Next() {
+    if (ReadToken(rest_, token_)) return true;
+    Fail(EvalFailure::Syntax);
+    return false;
+  }
+  void Emit(EvalInstruction instruction, int stackEffect) {
+    out_.code.push_back(instruction);
+    depth_ += stackEffect;
+    out_.maxStack = std::max<std::uint32_t>(out_.maxStack, static_cast<std::uint32_t>(std::max(depth_, 0)));
+  }
+  void Fail(EvalFailure failure) { Emit({EvalOp::Fail, 0, CompareOp::Equal, static_cast<std::uint32_t>(failure)}, 0); }
+  void PushConstant(ScriptValue value) {
+    out_.constants.push_back(std::move(value));
+    Emit({EvalOp::PushConst, 0, CompareOp::Equal, static_cast<std::uint32_t>(out_.constants.size() - 1)}, 1);
+  }
+  std::uint32_t AddText(std::u16string_view text) {
+    out_.texts.emplace_back(text);
+    return static_cast<std::uint32_t>(out_.texts.size() - 1);
+  }
+  void EmitBinary(const Pending& pending) {
+    EvalInstruction instruction{pending.rule->op};
+    if (pending.rule->op == EvalOp::Compare) {
+      instruction.compare = CompareOpOf(pending.rule->token);
+      if (pending.leftEmptyWord) instruction.flags |= kLeftEmptyWordFlag;
+      if (segmentEmptyWord_.back()) instruction.flags |= kRightEmptyWordFlag;
+    }
+    Emit(instruction, -1);
+  }
+  // Emits pending binary operators down to (not including) the innermost
+  // parenthesis.
+  void ReduceBinaries(int minLevel) {
+    while (!pending_.empty() && pending_.back().type == Pending::Type::Binary &&
+           pending_.back().rule->level >= minLevel) {
+      EmitBinary(pending_.back());
+      pending_.pop_back();
+    }
+  }
+  void OperandDone() {
+    if (!pending_.empty() && pending_.back().type == Pending::Type::Not) {
+      pending_.pop_back();
+      Emit({EvalOp::Not}, 0);
+    }
+  }
+  void NoteOperandStart() {
+    if (!atSegmentStart_) return;
+    atSegmentStart_ = false;
+    segmentEmptyWord_.back() = token_.kind == TokenKind::Name && IsWord(token_.text, u"EMPTY");
+  }
+  bool CompileOperand();
+  bool CompileSimpleOperand();
+  void CompileLeftover();
+
+  CompiledExpression& out_;
+  int nesting_;
+  int indexNesting_;
+  std::u16string_view rest_;
+  Token token_;
+  int depth_ = 0;
+  std::vector<Pending> pending_;
+  // Per parenthesis level: whether the current comparison operand (the text
+  // since the last operator of level 3 or lower) began with the word EMPTY.
+  std::vector<bool> segmentEmptyWord_;
+  bool atSegmentStart_ = true;
+};
+
+// The operand rule: an optional sign before a number or a name, or a string
+// literal. Reads the token after the operand.
+bool Compiler::CompileSimpleOperand() {
+  bool negate = false;
+  bool signed_ = false;
+  if (token_.kind == TokenKind::Plus || token_.kind == TokenKind::Minus) {
+    negate = token_.kind == TokenKind::Minus;
+    signed_ = true;
+    if (!Next()) return false;
+  }
+  switch (token_.kind) {
+    case TokenKind::Number: {
+      const double number = TextToNumber(token_.text);
+      PushConstant(ScriptValue::Number(negate ? 0.0 - number : number));  // never -0
+      break;
+    }
+    case TokenKind::Name: {
+      out_.names.push_back({std::u16string(token_.text), ClassifyName(token_.text)});
+      Emit({EvalOp::PushName, negate ? kNegateFlag : std::uint8_t{0}, CompareOp::Equal,
+            static_cast<std::uint32_t>(out_.names.size() - 1)},
+           1);
+      break;
+    }
+    case TokenKind::String:
+      if (signed_) {
+        Fail(EvalFailure::Syntax);
+        return false;
+      }
+      PushConstant(ScriptValue::Wide(token_.value));
+      break;
+    default:
+      Fail(EvalFailure::Syntax);
+      return false;
+  }
+  return Next();
+}
+
+// Levels 6 to 8: '!', a call, a parenthesis or the operand rule. Answers false
+// when compilation has ended (with a Fail emitted).
+bool Compiler::CompileOperand() {
+  // Opening parentheses are taken in this loop, not by recursion, so that the
+  // depth of nesting costs heap and not stack.
+  for (;;) {
+    NoteOperandStart();
+    if (token_.kind == TokenKind::Not) {
+      pending_.push_back({Pending::Type::Not});
+      if (!Next()) return false;
+      // '!' takes a call, a parenthesis or a simple operand, never another '!'.
+      if (token_.kind == TokenKind::Not) {
+        Fail(EvalFailure::Syntax);
+        return false;
+      }
+    }
+    if (token_.kind != TokenKind::Paren || token_.text != u"(") break;
+    if (static_cast<int>(segmentEmptyWord_.size()) + nesting_ > kMaxExpressionNesting) {
+      Fail(EvalFailure::TooDeep);
+      return false;
+    }
+    pending_.push_back({Pending::Type::Paren});
+    segmentEmptyWord_.push_back(false);
+    atSegmentStart_ = true;
+    if (!Next()) return false;
+  }
+  if (token_.kind == TokenKind::Call) {
+    Emit({EvalOp::Call, 0, CompareOp::Equal, AddText(token_.text)}, 1);
+    if (!Next()) return false;
+  } else if (!CompileSimpleOperand()) {
+    return false;
+  }
+  OperandDone();
+  return true;
+}
+
+// What is left after the whole expression: nothing, or an index written in
+// square brackets that selects an element of an array result.
+void Compiler::CompileLeftover() {
+  if (token_.kind == TokenKind::End) return;
+  std::vector<std::u16string_view> indexes;
+  const std::u16string_view bracket = token_.text;
+  if (token_.kind != TokenKind::Name || !TrimBlanks(rest_).empty() || !SplitIndexes(bracket, indexes) ||
+      indexes.empty()) {
+    Fail(EvalFailure::Syntax);
+    return;
+  }
+  if (indexNesting_ >= kMaxIndexNesting || nesting_ + 1 > kMaxExpressionNesting) {
+    Fail(EvalFailure::TooDeep);
+    return;
+  }
+  for (std::u16string_view index : indexes) {
+    if (TrimBlanks(index).empty()) {
+      Fail(EvalFailure::Syntax);
+      return;
+    }
+    Compiler inner(out_, nesting_ + 1, indexNesting_ + 1);
+    inner.depth_ = depth_;
+    inner.Compile(index);
+    if (!out_.code.empty() && out_.code.back().op == EvalOp::Fail) return;
+    Emit({EvalOp::Finish}, 1);
+  }
+  Emit({EvalOp::Index, 0, CompareOp::Equal, static_cast<std::uint32_t>(indexes.size()), AddText(bracket)},
+       -static_cast<int>(indexes.size()));
+  // The nested compilers counted their own pushes from depth_; Finish above
+  // stood for each index value, so the stack is balanced again here.
+}
+
+void Compiler::Compile(std::u16string_view text) {
+  rest_ = text;
+  segmentEmptyWord_.assign(1, false);
+  if (!Next()) return;
+  if (token_.kind == TokenKind::End) {
+    PushConstant(ScriptValue());
+    return;
+  }
+  for (;;) {
+    if (!CompileOperand()) return;
+    // Expect an operator, a closing parenthesis or the end.
+    for (;;) {
+      if (const BinaryRule* rule = FindBinaryRule(token_.kind)) {
+        ReduceBinaries(rule->level);
+        pending_.push_back({Pending::Type::Binary, rule, segmentEmptyWord_.back()});
+        if (rule->level <= kComparisonLevel) atSegmentStart_ = true;
+        if (!Next()) return;
+        break;
+      }
+      const bool inParen = segmentEmptyWord_.size() > 1;
+      ReduceBinaries(0);
+      if (inParen) {
+        if (token_.kind != TokenKind::Paren || token_.text != u")") {
+          Fail(EvalFailure::Syntax);
+          return;
+        }
+        pending_.pop_back();  // the '('
+        segmentEmptyWord_.pop_back();
+        if (!Next()) return;
+        OperandDone();
+        continue;
+      }
+      CompileLeftover();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void CompileExpression(std::u16string_view text, CompiledExpression& out) {
+  out.source.assign(text);
+  Compiler compiler(out, 0, 0);
+  compiler.Compile(text);
+}
+
+}  // namespace kobu

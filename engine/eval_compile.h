@@ -1,0 +1,84 @@
+#pragma once
+// The compiled form of an expression: flat postfix code over a value stack,
+// made once from the text and replayed every time the statement runs. The code
+// keeps the text's order of side effects: operands (reads, calls) run left to
+// right and each operator applies where the parser would have reduced it; a
+// syntax error becomes a Fail instruction at the point where it was found, so
+// whatever the text would have run before it still runs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/value.h"
+
+namespace kobu {
+
+enum class EvalOp : std::uint8_t {
+  PushConst,  // constants[operand]
+  PushName,   // names[operand]: variable layer (or COM, for a dotted path decided at run time)
+  Call,       // texts[operand]: the call dispatcher
+  Not,
+  Or,
+  Xor,
+  And,
+  Compare,  // compare: the comparison operator and the EMPTY-word flags of both operands
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Mod,
+  Finish,  // the final rounding and escape expansion (index expressions)
+  Index,   // operand: index count; texts[extra]: the bracket text
+  Fail,    // operand: EvalFailure
+};
+
+enum class EvalFailure : std::uint8_t { Syntax, TooDeep };
+
+// Comparison operators, in the order of their token kinds (20 to 25).
+enum class CompareOp : std::uint8_t { Greater, Less, Equal, GreaterEqual, LessEqual, NotEqual };
+
+struct EvalInstruction {
+  EvalOp op;
+  std::uint8_t flags = 0;  // see the k...Flag constants
+  CompareOp compare = CompareOp::Equal;
+  std::uint32_t operand = 0;
+  std::uint32_t extra = 0;
+};
+
+inline constexpr std::uint8_t kNegateFlag = 1;          // PushName: the operand had a leading '-'
+inline constexpr std::uint8_t kLeftEmptyWordFlag = 2;   // Compare: left operand began with the word EMPTY
+inline constexpr std::uint8_t kRightEmptyWordFlag = 4;  // Compare: right operand began with the word EMPTY
+
+enum class NameClass : std::uint8_t {
+  Simple,  // identifier characters only: may be bound to a variable slot
+  Plain,   // read through the variable layer (indexes, qualified paths)
+  Dotted,  // a module path or a COM member path: decided at run time
+};
+
+struct EvalName {
+  std::u16string text;
+  NameClass nameClass = NameClass::Plain;
+  // Where the name was found last time (see eval_slots.h); only a hint that is
+  // checked before use. Accessed atomically: script threads share the code.
+  std::int32_t slotHint = -1;
+};
+
+struct CompiledExpression {
+  std::u16string source;  // the text this code was made from
+  std::vector<EvalInstruction> code;
+  std::vector<ScriptValue> constants;
+  std::vector<EvalName> names;
+  std::vector<std::u16string> texts;
+  std::uint32_t maxStack = 0;
+};
+
+// Nesting deeper than this (parentheses and index brackets together) fails
+// with a message of its own instead of exhausting the stack of a thread.
+inline constexpr int kMaxExpressionNesting = 1000;
+
+// Compiles an expression text; never fails (errors are compiled as Fail).
+void CompileExpression(std::u16string_view text, CompiledExpression& out);
+
+}  // namespace kobu

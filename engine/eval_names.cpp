@@ -1,0 +1,131 @@
+#include "engine/eval_names.h"
+
+#include <atomic>
+
+#include "engine/engine.h"
+#include "engine/variables.h"
+
+namespace kobu {
+namespace {
+
+// A slot hint is the kind in the top bits and the slot number below them.
+constexpr std::int32_t kNoHint = -1;
+constexpr int kHintKindShift = 28;
+constexpr std::int32_t kHintSlotMask = (1 << kHintKindShift) - 1;
+enum HintKind : std::int32_t { kLocalHint = 0, kGlobalHint = 1, kTrueHint = 2, kFalseHint = 3 };
+
+std::int32_t MakeHint(HintKind kind, int slot) {
+  if (slot < 0 || slot > kHintSlotMask) return kNoHint;
+  return (static_cast<std::int32_t>(kind) << kHintKindShift) | slot;
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i];
+    char16_t y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 0x20);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 0x20);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Whether the frame may have a variable of this name. Small frames are scanned
+// without building a lookup key; ignoring case makes the answer safe for name
+// lists of either kind.
+bool FrameMayHave(const THensuFmt& frame, std::u16string_view name) {
+  constexpr int kScanLimit = 32;
+  const NameList& names = frame.variableNames;
+  if (names.Count() > kScanLimit) return names.Find(name) >= 0;
+  for (const std::u16string& candidate : names.Names()) {
+    if (EqualsIgnoringAsciiCase(candidate, name)) return true;
+  }
+  return false;
+}
+
+const ScriptValue* ScalarAt(const THensuFmt& frame, int slot, std::u16string_view name) {
+  if (slot >= frame.VariableCount() || frame.variableNames.At(slot) != name) return nullptr;
+  const auto index = static_cast<std::size_t>(slot);
+  if (!frame.variableBounds[index].empty() || frame.variableValues[index].empty()) return nullptr;
+  return &frame.variableValues[index][0];
+}
+
+bool RunsPlainFunction(const TUScript& engine, const THensuFmt& frame) {
+  return &frame != &engine.GlobalFrame && frame.module.empty();
+}
+
+bool ReadByHint(const TUScript& engine, const THensuFmt& frame, std::u16string_view name, std::int32_t hint,
+                ScriptValue& value) {
+  const int slot = hint & kHintSlotMask;
+  switch (hint >> kHintKindShift) {
+    case kLocalHint:
+      if (const ScriptValue* scalar = ScalarAt(frame, slot, name)) {
+        value = *scalar;
+        return true;
+      }
+      return false;
+    case kGlobalHint:
+      if (!RunsPlainFunction(engine, frame) || FrameMayHave(frame, name)) return false;
+      if (const ScriptValue* scalar = ScalarAt(engine.GlobalFrame, slot, name)) {
+        value = *scalar;
+        return true;
+      }
+      return false;
+    case kTrueHint:
+    case kFalseHint:
+      if (FrameMayHave(frame, name)) return false;
+      value = ScriptValue::Bool((hint >> kHintKindShift) == kTrueHint);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where the variable layer finds the name: the frame, else (outside module
+// functions, where no qualification applies) a global, else TRUE or FALSE.
+std::int32_t FindHint(TUScript& engine, THensuFmt& frame, std::u16string_view name) {
+  const VariableRef ref = FindVariable(engine, name, frame);
+  if (ref) {
+    if (!IsScalar(ref) || !SlotNames(ref, name)) return kNoHint;
+    if (ref.frame == &frame) return MakeHint(kLocalHint, ref.slot);
+    return RunsPlainFunction(engine, frame) ? MakeHint(kGlobalHint, ref.slot) : kNoHint;
+  }
+  if (name == u"TRUE") return MakeHint(kTrueHint, 0);
+  if (name == u"FALSE") return MakeHint(kFalseHint, 0);
+  return kNoHint;
+}
+
+// A dotted name is a variable path when it is relative to a WITH target that
+// names a module, or when its first segment is a module.
+bool IsVariablePath(const TUScript& engine, const THensuFmt& frame, std::u16string_view name) {
+  if (name.starts_with(u'.')) return frame.withTarget.IsString();
+  return engine.ModuleNames.Contains(name.substr(0, name.find(u'.')));
+}
+
+}  // namespace
+
+void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value) {
+  if (name.nameClass == NameClass::Dotted && !IsVariablePath(engine, frame, name.text)) {
+    value = engine.ComGet(name.text, frame);
+    return;
+  }
+  if (name.nameClass != NameClass::Simple || engine.CheckMode) {
+    value = engine.GetValue(name.text, frame);
+    return;
+  }
+  std::atomic_ref<std::int32_t> hint(name.slotHint);
+  if (engine.RunFailed.load(std::memory_order_relaxed)) {
+    value = ScriptValue::Int32(0);
+    return;
+  }
+  const std::int32_t known = hint.load(std::memory_order_relaxed);
+  if (known != kNoHint && ReadByHint(engine, frame, name.text, known, value)) return;
+  const std::int32_t pc = frame.pc;
+  value = engine.GetValue(name.text, frame);
+  if (!engine.RunFailed.load(std::memory_order_relaxed) && frame.pc == pc) {
+    hint.store(FindHint(engine, frame, name.text), std::memory_order_relaxed);
+  }
+}
+
+}  // namespace kobu

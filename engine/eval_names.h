@@ -1,0 +1,22 @@
+#pragma once
+// Reading the names of an expression. A simple name remembers where the
+// variable layer found it (a slot of the running frame, a global slot, TRUE or
+// FALSE) and is read from there directly next time, after checking that the
+// lookup rules would still find it there: the slot must hold that very name,
+// and a global or TRUE/FALSE is only taken when the frame has no variable of
+// that name and does not run a module function. Everything else goes through
+// GetValue, ComGet and the checks of the variable layer.
+
+#include "engine/eval_compile.h"
+#include "engine/frame.h"
+#include "engine/value.h"
+
+namespace kobu {
+
+class TUScript;
+
+// Reads the name into value. Dotted names go to the COM layer unless they are
+// module, THIS., GLOBAL. or WITH paths.
+void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value);
+
+}  // namespace kobu

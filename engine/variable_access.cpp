@@ -194,6 +194,28 @@ ElementStatus ForeignElementNumber(const ScriptArray& array, const std::int64_t*
   return ElementStatus::Found;
 }
 
+ElementStatus SelectSubArray(const std::vector<std::int32_t>& bounds, const std::vector<ScriptValue>& values,
+                             const std::int64_t* leading, int count, std::vector<std::int32_t>& subBounds,
+                             std::vector<ScriptValue>& subValues) {
+  if (count < 0 || static_cast<std::size_t>(count) >= bounds.size()) return ElementStatus::DimensionMismatch;
+  std::uint64_t start = 0;
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t bound = bounds[static_cast<std::size_t>(k)];
+    if (leading[k] < 0 || leading[k] > bound) return ElementStatus::OutOfRange;
+    start = start * static_cast<std::uint64_t>(bound + 1) + static_cast<std::uint64_t>(leading[k]);
+  }
+  std::uint64_t block = 1;
+  for (std::size_t k = static_cast<std::size_t>(count); k < bounds.size(); ++k) {
+    block *= static_cast<std::uint64_t>(bounds[k] + 1);
+  }
+  start *= block;
+  if (start + block > values.size()) return ElementStatus::OutOfRange;
+  subBounds.assign(bounds.begin() + count, bounds.end());
+  subValues.assign(values.begin() + static_cast<std::ptrdiff_t>(start),
+                   values.begin() + static_cast<std::ptrdiff_t>(start + block));
+  return ElementStatus::Found;
+}
+
 VariableRef FindVariable(TUScript& engine, std::u16string_view name, THensuFmt& frame) {
   int slot = frame.variableNames.Find(name);
   if (slot >= 0) return VariableRef{&frame, slot};

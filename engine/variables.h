@@ -67,6 +67,14 @@ ElementStatus ElementNumber(const std::vector<std::int32_t>& bounds, const std::
 ElementStatus ForeignElementNumber(const ScriptArray& array, const std::int64_t* indexes, int count,
                                    std::size_t& element);
 
+// The part of a script array that leading indexes select, for binding an
+// array parameter: with a two-dimensional A, A[1] is its row 1 as a
+// one-dimensional array; no leading indexes copy it whole. As many indexes as
+// dimensions (or more) select no array: DimensionMismatch. Reports nothing.
+ElementStatus SelectSubArray(const std::vector<std::int32_t>& bounds, const std::vector<ScriptValue>& values,
+                             const std::int64_t* leading, int count, std::vector<std::int32_t>& subBounds,
+                             std::vector<ScriptValue>& subValues);
+
 // ---- creating
 
 // Elements of an array with these bounds (a scalar, no bounds, has 1). False

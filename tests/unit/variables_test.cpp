@@ -353,6 +353,28 @@ TEST_F(VariablesTest, IndexExpressionsAreEvaluated) {
   ExpectNoError();
 }
 
+TEST_F(VariablesTest, SubArraysForArrayParameters) {
+  ASSERT_TRUE(engine_.DeclareVariable(u"A[2][1]", frame_));
+  for (int i = 0; i < 6; ++i) frame_.variableValues[0][i] = ScriptValue::Number(i);
+  std::vector<std::int32_t> bounds;
+  std::vector<ScriptValue> values;
+  const std::int64_t row = 2;
+  ASSERT_EQ(SelectSubArray(frame_.variableBounds[0], frame_.variableValues[0], &row, 1, bounds, values),
+            ElementStatus::Found);
+  EXPECT_EQ(bounds, std::vector<std::int32_t>{1});
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].NumberValue(), 4);
+  EXPECT_EQ(SelectSubArray(frame_.variableBounds[0], frame_.variableValues[0], nullptr, 0, bounds, values),
+            ElementStatus::Found);
+  EXPECT_EQ(values.size(), 6u);
+  const std::int64_t beyond = 3;
+  EXPECT_EQ(SelectSubArray(frame_.variableBounds[0], frame_.variableValues[0], &beyond, 1, bounds, values),
+            ElementStatus::OutOfRange);
+  const std::int64_t both[] = {0, 0};
+  EXPECT_EQ(SelectSubArray(frame_.variableBounds[0], frame_.variableValues[0], both, 2, bounds, values),
+            ElementStatus::DimensionMismatch);
+}
+
 // ---- hash tables through names
 
 TEST_F(VariablesTest, HashTableAccessAndSpecialIndexes) {

@@ -61,7 +61,8 @@ enum Role : std::uint32_t {
 std::u16string_view FirstWord(std::u16string_view text) { return text.substr(0, text.find(u' ')); }
 
 std::uint32_t Classify(std::u16string_view text) {
-  if (text.empty()) return 0;
+  // Most statements are assignments and calls: no block word starts with their letter.
+  if (text.empty() || std::u16string_view(u"BCDEFINRSTUW").find(text[0]) == std::u16string_view::npos) return 0;
   auto starts = [&](std::u16string_view prefix) { return text.starts_with(prefix); };
   std::u16string_view first = FirstWord(text);
   std::uint32_t roles = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/declarations.h"
@@ -90,6 +91,10 @@ class TUScript {
   ScriptOptions Options;
   std::u16string CurrentText;  // statement last handed to the declarations pass
   std::u16string StartDirectory;
+
+  // ---- loading and run entry (loader.cpp, run.cpp)
+  std::thread::id MainThreadId;  // the thread that runs the script's main body
+  bool GlobalsSaved = false;     // SnapshotGlobals(Save) has filled SavedGlobals for this load
 
   // ---- declarations pass (declarations.cpp)
   // Runs on every statement as Load stores it: it may blank the statement or

@@ -47,8 +47,10 @@ struct THensuFmt {
   std::vector<std::string> tryStack;
 
   // Hash tables, parallel to their names. Tables are held by pointer so that a
-  // TSZHash* stays valid while later tables are added.
-  NameList hashNames{/*caseSensitive=*/true};
+  // TSZHash* stays valid while later tables are added. Names compare without
+  // regard to case: a module's tables are reached as MODULE.name, and the part
+  // after a period keeps the case it was written in.
+  NameList hashNames;
   std::vector<std::unique_ptr<TSZHash>> hashTables;
 
   // Variables, three parallel lists indexed by slot. A scalar has no bounds and

@@ -477,6 +477,12 @@ TEST_F(VariablesTest, GlobalsModulesAndPrivacy) {
   Set(u"M.Q", ScriptValue::Number(1));
   EXPECT_EQ(TakeError(), u"It isn't defined: M.Q");
 
+  // Text after a period keeps its case in canonical script text.
+  CreateHashTable(global, u"M.H", 0);
+  Set(u"M.h[1]", ScriptValue::Number(5));
+  EXPECT_EQ(Number(u"M.H[1]"), 5);
+  ExpectNoError();
+
   // .NAME inside WITH names a member of the module held by the WITH target.
   THensuFmt inWith;
   inWith.withTarget = ScriptValue::Wide(u"M");

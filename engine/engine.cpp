@@ -1,8 +1,12 @@
 #include "engine/engine.h"
 
+#include "builtins/library.h"
+
 namespace kobu {
 
-TUScript::TUScript(platform::Host& host, Language language) : host_(host), language_(language) {}
+TUScript::TUScript(platform::Host& host, Language language) : host_(host), language_(language) {
+  InstallBuiltinLibrary(*this);
+}
 
 TUScript::~TUScript() = default;
 

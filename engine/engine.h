@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/declarations.h"
@@ -147,13 +150,96 @@ class TUScript {
   void ArrayReset(std::u16string_view name, THensuFmt& frame);
   void ArrayAppend(std::u16string_view name, const ScriptValue& value, THensuFmt& frame);
 
-  // ---- errors and log (errors.cpp)
+  // ---- statements (exec*.cpp)
+  // Executes the statement at frame.pc and advances pc past it (past the whole
+  // block for a block head). Every statement first gets its time slice of
+  // window messages and waits out a pause.
+  void ExecuteStatement(THensuFmt& frame);
+  // Executes one statement given as text (the parts of a single-line IF). A
+  // statement is classified once and its kind cached at base + pc, unless
+  // noCache is set.
+  void ExecuteText(std::u16string_view text, THensuFmt& frame, bool noCache);
+  // The body loop of a user function: statements from frame.pc to the end of
+  // frame.body, until the frame exits, the run fails or stops (with
+  // OPTFINALLY a stopping frame still runs its pending FINALLY parts).
+  void RunFrame(THensuFmt& frame);
+  // The building blocks of every wait: `rounds` zero-length sleeps, each
+  // followed by processing the pending window messages, then (on the main
+  // thread) the pressed-since mouse flags and the minute's log flush.
+  void PumpMessages(int rounds);
+  // `rounds` times ten 10 ms sleeps with message processing, then PumpMessages(2).
+  void PumpSlow(int rounds);
+  // Unwinding: pops the frame's TRY entries innermost first, running FINALLY
+  // bodies (EXIT, EXITEXIT, stop with OPTFINALLY, an error deferred to a caller).
+  void RunPendingFinally(THensuFmt& frame);
+  // Set when a C++ stack budget is exceeded: deep block nesting and unbounded
+  // recursion end with a run-time error instead of a stack overflow. The call
+  // dispatcher checks it before entering a function.
+  [[nodiscard]] bool StackExhausted();
+  // Bytes of native stack that one script run may use below the point where it
+  // first executed a statement. The default suits the 1 MB main-thread stack of
+  // a Windows executable; hosts that give the script a bigger stack raise it.
+  std::size_t StackBudget = 768 * 1024;
+  std::atomic<bool> Paused{false};    // the stop window's paused state (RunState 3)
+  std::int32_t ExitCode = 0;          // EXITEXIT n; the process exit status of kobuc
+  std::atomic<bool> ComErrorFlag{false};  // set by every failing COM member access
+  bool ComErrorIgnore = false;            // COM_ERR_IGN in force: COM failures are not reported
+
+  // ---- call dispatcher (calls.cpp, call_user.cpp)
+  // Runs a call statement: `name(args)`, or for CALL and THREAD the rest of the
+  // statement. result receives a FUNCTION's RESULT (integer 0 otherwise).
+  void Call(std::u16string_view callText, THensuFmt& caller, ScriptValue& result, bool threadFlag, bool callFlag);
+
+  // ---- COM member assignment seam (exec_com_seam.cpp until the COM layer replaces it)
+  // Assigns a property through a member path (OBJ.Item.Name = value); failures
+  // behave as in ComGet.
+  void ComPut(std::u16string_view path, const ScriptValue& value, THensuFmt& frame);
+
+  // ---- errors and log (errors.cpp, error_location.cpp, log.cpp)
   // The main error reporter: sets RunFailed unless a TRY takes the error.
   void ReportError(std::u16string_view message, THensuFmt* frame, bool force = false, bool catchable = true);
   void ReportWarning(std::u16string_view message, THensuFmt* frame);
+  // "<file: >12行目: statement" / "<file: >at line 12: statement" for the
+  // frame's current statement (TRY_ERRLINE and the second line of errors).
+  std::u16string LocationText(const THensuFmt& frame);
+  void WriteLog(std::u16string_view text);  // one line into the bounded log list
+  void FlushLog();                          // saves the log list when it changed
+  void Print(std::u16string_view text);     // PRINT output: the output window and the log
+  const std::deque<std::u16string>& LogLineList() const { return logLines_; }
+  std::u16string LogFilePath();  // empty when there is no log file
+  std::int32_t LogLineLimit() const;
+  // Filled by the shell from the settings file and the executable.
+  std::int32_t LogLinesSetting = 200;  // SET/LogLines
+  std::u16string LogPathSetting;       // SET/LogPath
+  std::u16string ErrorSoundSetting;    // SET/ERRORSOUND
+  std::u16string ProgramPath;          // the executable; names the log file (no log file when empty)
+  std::u16string ApplicationTitle = u"kobu";  // caption of error messages unless OPTION DLGTITLE
+  bool SettingsInAppData = false;      // the settings (and so the log) live in the application-data folder
+  bool LogFileDisabled = false;        // embed flag L: the log is never written to a file
+  bool ProtectedSource = false;        // protected or embedded script: error locations name files only
+  // Hooks of the layers above the engine; unset hooks do nothing.
+  std::function<void(std::u16string_view)> PlayErrorSound;  // sound file of ERRORSOUND
+  std::function<void()> ReleaseBlockedInput;                // input the script blocked
+  std::function<void()> PollMouseButtons;                   // pressed-since flags of GETKEYSTATE
+
 
  private:
   void ResetRunState();
+
+  // ---- statements and errors (exec*.cpp, errors.cpp, log.cpp)
+  std::uint64_t lastPumpTick_ = 0;
+  int executeDepth_ = 0;               // ExecuteStatement nesting on the running thread
+  std::uintptr_t stackLimit_ = 0;      // lowest stack address allowed (see StackBudget)
+  std::deque<std::u16string> logLines_;
+  std::u16string logListPath_;         // the log file the list was read from
+  bool logListLoaded_ = false;
+  // File prefix of error locations per function base, for the source map it
+  // was computed from (identified by its size).
+  std::unordered_map<std::int32_t, std::u16string> filePrefixCache_;
+  std::size_t filePrefixSourceSize_ = 0;
+  bool logDirty_ = false;
+  std::int64_t lastFlushMinute_ = -1;
+
 
   platform::Host& host_;
   Language language_;

@@ -1,0 +1,68 @@
+#pragma once
+// What every built-in operation receives: the argument vector of one call, the
+// engine, the calling frame and the result slot.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/frame.h"
+#include "engine/messages.h"
+#include "engine/value.h"
+
+namespace kobu {
+
+// The argument vector of one built-in call, zero-filled for every call. A call
+// has at most kMaxBuiltinArguments arguments; the arrays keep one spare entry
+// so that an operation may read the entry after the last argument.
+inline constexpr int kMaxBuiltinArguments = 34;
+
+struct BuiltinArgs {
+  std::array<std::u16string, kMaxBuiltinArguments + 1> Texts;     // text form; empty when absent
+  std::array<double, kMaxBuiltinArguments + 1> Numbers{};         // value of numeric text, else 0
+  std::array<std::int64_t, kMaxBuiltinArguments + 1> Integers{};  // Numbers truncated toward zero
+  std::array<ScriptValue, 2> Values;  // the first two arguments as evaluated (Empty when raw or absent)
+  int ArgCount = 0;                   // arguments written in the call
+};
+
+// One running call. The frame is the statement context: its pc names the
+// statement, and it holds the locals and the G_TIME_/G_IMG_ values.
+struct BuiltinCall {
+  TUScript& engine;
+  THensuFmt& frame;
+  BuiltinArgs& args;
+  ScriptValue& result;
+  int number;  // the built-in's number
+};
+
+using BuiltinHandler = void (*)(BuiltinCall& call);
+
+// A failure inside a built-in's operation. The dispatcher reports its message
+// as a run-time error and ends the call; operations throw it instead of
+// threading failure flags through their helpers.
+class BuiltinFailure : public std::runtime_error {
+ public:
+  explicit BuiltinFailure(MsgId id) : std::runtime_error("built-in failure"), id_(id) {}
+  MsgId id() const { return id_; }
+
+ private:
+  MsgId id_;
+};
+
+// A message whose text goes between a prefix and a suffix row (the two
+// languages put it in different places).
+inline std::u16string FramedMessage(const TUScript& engine, MsgId prefix, std::u16string_view text, MsgId suffix) {
+  std::u16string message(engine.Msg(prefix));
+  message += text;
+  message += engine.Msg(suffix);
+  return message;
+}
+
+// Integers[index] for an operation that passes it on as a 32-bit integer: a
+// value outside 32 bits is the range-check failure.
+std::int32_t Int32Argument(const BuiltinArgs& args, int index);
+
+}  // namespace kobu

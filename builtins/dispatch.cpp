@@ -1,0 +1,192 @@
+#include "builtins/dispatch.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "engine/numeric_text.h"
+#include "engine/text_util.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+
+namespace kobu {
+
+namespace {
+
+bool Stopping(const TUScript& engine) { return engine.StopLevel > 0 || engine.RunFailed; }
+
+void ReportFailureText(TUScript& engine, THensuFmt& frame, const std::exception& error) {
+  if (const auto* failure = dynamic_cast<const BuiltinFailure*>(&error)) {
+    engine.ReportError(engine.Msg(failure->id()), &frame);
+    return;
+  }
+  engine.ReportError(platform::Utf8ToWide(error.what()), &frame);
+}
+
+// Evaluates one argument; false when the call must end (the evaluator has
+// reported why, or the evaluation threw and SyntaxError-20 is reported here).
+bool EvaluateArgument(TUScript& engine, std::u16string_view text, THensuFmt& frame, ScriptValue& value) {
+  bool failed = false;
+  try {
+    value = engine.Evaluate(text, frame, &failed);
+  } catch (const std::exception&) {
+    engine.ReportError(engine.Msg(MsgId::BuiltinArgumentThrew), &frame);
+    return false;
+  }
+  return !failed;
+}
+
+// The text form that built-ins read: objects as their identity, so that an
+// object passed where a number is expected is accepted.
+std::u16string ArgumentText(const ScriptValue& value) {
+  switch (value.Kind()) {
+    case ValueKind::Null:
+      return {};
+    case ValueKind::Object: {
+      const ObjectRef& object = value.ObjectValue();
+      return NumberToText(object ? static_cast<double>(object->Identity()) : 0.0);
+    }
+    case ValueKind::Error:
+      return u"ERROR";
+    default:
+      return ValueToText(value);
+  }
+}
+
+// Truncation toward zero, saturating where the double lies beyond 64 bits.
+std::int64_t TruncateToInt64(double number) {
+  if (std::isnan(number)) return 0;
+  if (number >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (number <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(number);
+}
+
+bool AcceptsText(const BuiltinEntry& entry, int position, std::u16string_view text) {
+  if (entry.textAccepted.Has(position)) return true;
+  return entry.emptyTextOnlyAt == position && text.empty();
+}
+
+}  // namespace
+
+std::int32_t Int32Argument(const BuiltinArgs& args, int index) {
+  const std::int64_t value = args.Integers[static_cast<std::size_t>(index)];
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    throw BuiltinFailure(MsgId::BuiltinRangeError);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::int64_t BuiltinGapFor(std::uint64_t now, std::uint64_t lastEnd) {
+  if (lastEnd == 0) return 999;
+  const std::int64_t gap = static_cast<std::int64_t>(now - lastEnd);
+  if (gap < 0) return 0;
+  return gap >= 1000 ? 999 : gap;
+}
+
+bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                      BuiltinArgs& args) {
+  const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
+  std::u16string rest(argumentText);
+  for (int i = 0; !TrimBlanks(rest).empty(); ++i) {
+    if (i == kMaxBuiltinArguments) {
+      engine.ReportError(engine.Msg(MsgId::BuiltinTooManyArguments), &frame);
+      return false;
+    }
+    const std::u16string piece = CutToken(rest, u",", false, true, true, true);
+    std::u16string_view argument = TrimBlanks(piece);
+    ++args.ArgCount;
+    const int position = i + 1;
+    std::u16string& text = args.Texts[static_cast<std::size_t>(i)];
+    if (entry.raw.Has(position)) {
+      text = argument;
+    } else {
+      // SCKEY(id, "x", A): a lone letter or digit names its key constant.
+      std::u16string keyName;
+      if (entry.number == builtin::kSendKey && position >= 2 && argument.size() == 1) {
+        keyName = u"VK_";
+        keyName += argument;
+        argument = keyName;
+      }
+      ScriptValue value;
+      if (!EvaluateArgument(engine, argument, frame, value)) return false;
+      if (!(entry.number == builtin::kVarType && i == 0)) text = ArgumentText(value);
+      if (i < 2) args.Values[static_cast<std::size_t>(i)] = std::move(value);
+    }
+    double number = 0;
+    if (IsNumericText(text, false, true) && TryTextToNumber(text, number)) {
+      args.Numbers[static_cast<std::size_t>(i)] = number;
+      args.Integers[static_cast<std::size_t>(i)] = TruncateToInt64(number);
+    } else if (!AcceptsText(entry, position, text)) {
+      engine.ReportError(
+          FramedMessage(engine, MsgId::BuiltinDefinitionWrongPrefix, text, MsgId::BuiltinDefinitionWrongSuffix),
+          &frame);
+      return false;
+    }
+    if (Stopping(engine)) return false;
+  }
+  return true;
+}
+
+bool IsMainThreadBuiltin(int number) {
+  return number >= 0 && number < kBuiltinCount && BuiltinNames[static_cast<std::size_t>(number)].onMainThread;
+}
+
+void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                     ScriptValue& result) {
+  if (IsMathBuiltin(number)) {
+    CallMathBuiltin(engine, number, argumentText, frame, result);
+    return;
+  }
+  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
+  CallBuiltin(engine, number, argumentText, frame, result);
+  engine.LastBuiltinEnd = platform::TickCount();
+}
+
+void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                 ScriptValue& result) {
+  result = ScriptValue::Wide(std::u16string());
+  if (number < 0 || number >= kBuiltinCount) return;
+  const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
+  BuiltinArgs args;
+  if (!BuildBuiltinArgs(engine, number, argumentText, frame, args)) return;
+  if (!entry.handler) {
+    engine.ReportError(
+        FramedMessage(engine, MsgId::BuiltinNotAvailablePrefix, entry.name, MsgId::BuiltinNotAvailableSuffix), &frame);
+    return;
+  }
+  // FIXME: a main-thread built-in called on a script thread runs on that thread
+  // until script threads bring the hand-over (IsMainThreadBuiltin).
+  BuiltinCall call{engine, frame, args, result, number};
+  try {
+    entry.handler(call);
+  } catch (const std::exception& error) {
+    ReportFailureText(engine, frame, error);
+  }
+}
+
+void CallMathBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                     ScriptValue& result) {
+  if (!IsMathBuiltin(number)) return;
+  const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
+  double operands[3] = {0, 0, 0};
+  std::u16string rest(argumentText);
+  for (int i = 0; i < 3 && !TrimBlanks(rest).empty(); ++i) {
+    const std::u16string piece = CutToken(rest, u",", false, true, true, true);
+    const std::u16string_view argument = TrimBlanks(piece);
+    ScriptValue value;
+    if (!EvaluateArgument(engine, argument, frame, value)) return;
+    if (!value.IsEmpty() && !ValueToNumber(value, operands[i])) {
+      engine.ReportError(
+          FramedMessage(engine, MsgId::BuiltinNotNumericPrefix, argument, MsgId::BuiltinNotNumericSuffix), &frame);
+      return;
+    }
+    if (Stopping(engine)) return;
+  }
+  try {
+    result = entry.math(operands[0], operands[1], operands[2]);
+  } catch (const std::exception& error) {
+    ReportFailureText(engine, frame, error);
+  }
+}
+
+}  // namespace kobu

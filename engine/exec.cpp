@@ -1,0 +1,455 @@
+// The statement step: classification with its per-statement cache, the simple
+// statements and the body loop of a function. Block heads are in
+// exec_blocks.cpp, TRY in exec_try.cpp, run-time declarations in
+// exec_declare.cpp.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "engine/exec_internal.h"
+#include "engine/numeric_text.h"
+#include "engine/text_util.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+
+namespace kobu {
+
+namespace {
+
+// Processing window messages is expensive under Wine (one empty PeekMessage
+// costs ~45 us), so a statement only pumps when this much time has passed.
+// Stop and pause still react within a few milliseconds plus one statement.
+constexpr std::uint64_t kPumpSliceMilliseconds = 5;
+constexpr unsigned kPauseSleepMilliseconds = 50;
+
+struct KindWord {
+  std::u16string_view word;
+  StatementKind kind;
+};
+constexpr std::array<KindWord, 14> kKindWords{{
+    {u"DIM", kDim},
+    {u"HASHTBL", kHashTable},
+    {u"BREAK", kBreak},
+    {u"CONTINUE", kContinue},
+    {u"EXIT", kExit},
+    {u"CALL", kCallFile},
+    {u"9~", kEndTry},
+    {u"6~", kTryMarker},
+    {u"7~", kTryMarker},
+    {u"8~", kTryMarker},
+    {u"WITH", kWith},
+    {u"ENDWITH", kWith},
+    {u"COM_ERR_IGN", kComErrorMode},
+    {u"COM_ERR_RET", kComErrorMode},
+}};
+
+// A block marker: a digit, '#' or '~', then a blank or the end.
+bool IsBlockMarker(std::u16string_view text) {
+  return text.size() >= 2 && text[0] >= u'1' && text[0] <= u'9' && (text[1] == u'#' || text[1] == u'~') &&
+         (text.size() == 2 || text[2] == u' ');
+}
+
+// Position of the first '.' outside quotes, parentheses and brackets, or npos.
+std::size_t MemberPeriod(std::u16string_view text) {
+  const std::size_t pos = QuotedPos(u".", text, /*parenAware=*/true, 1, /*bracketAware=*/true);
+  return pos == 0 ? std::u16string_view::npos : pos - 1;
+}
+
+// A period that belongs to a module path, THIS., GLOBAL. or a WITH path on a
+// module names a script variable or function; any other period is a COM member.
+bool IsVariablePath(const TUScript& engine, const THensuFmt& frame, std::u16string_view text, std::size_t period) {
+  const std::u16string_view head = TrimBlanks(text.substr(0, period));
+  if (head.empty()) return frame.withTarget.IsString();
+  if (head == u"THIS" || head == u"GLOBAL") return true;
+  return engine.ModuleNames.Contains(head);
+}
+
+bool IsMemberPath(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
+  const std::size_t period = MemberPeriod(text);
+  return period != std::u16string_view::npos && !IsVariablePath(engine, frame, text, period);
+}
+
+StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
+  const std::u16string_view word = FirstWord(text);
+  for (const KindWord& entry : kKindWords) {
+    if (entry.word == word) return entry.kind;
+  }
+  if (QuotedPos(u"=", text, /*parenAware=*/true) > 0) return kAssignment;
+  return IsMemberPath(engine, frame, text) ? kMemberCall : kCallStatement;
+}
+
+void ExecuteAssignment(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  const std::size_t pos = QuotedPos(u"=", text, /*parenAware=*/true);
+  if (pos == 0) return;
+  const std::u16string_view target = TrimBlanks(text.substr(0, pos - 1));
+  bool failed = false;
+  const ScriptValue value = engine.Evaluate(text.substr(pos), frame, &failed);
+  if (failed || engine.RunFailed) return;
+  if (IsMemberPath(engine, frame, target)) {
+    engine.ComPut(target, value, frame);
+  } else {
+    engine.SetValue(target, value, /*flat=*/false, /*noAutoDeclare=*/false, frame);
+  }
+}
+
+void ExecuteCall(TUScript& engine, THensuFmt& frame, std::u16string_view callText, bool threadFlag, bool callFlag) {
+  ScriptValue result;
+  engine.Call(TrimBlanks(callText), frame, result, threadFlag, callFlag);
+}
+
+// BREAK [n] and CONTINUE [n]. The syntax check rejects counts beyond the
+// enclosing loops; a program that skipped it gets the same message here
+// instead of a count that no loop would ever consume.
+void ExecuteBreakOrContinue(TUScript& engine, THensuFmt& frame, std::u16string_view text, bool isBreak) {
+  const std::u16string_view rest = RestAfterFirstWord(text);
+  std::int32_t levels = 1;
+  const MsgId countWrong = isBreak ? MsgId::ExecBreakCountWrong : MsgId::ExecContinueCountWrong;
+  if (!rest.empty()) {
+    double number = 0;
+    if (!TryTextToNumber(rest, number) || number < 1 || number != std::floor(number) || number > 1e9) {
+      engine.ReportError(engine.Msg(countWrong), &frame);
+      return;
+    }
+    levels = static_cast<std::int32_t>(number);
+  }
+  if (frame.loopStack.empty()) {
+    engine.ReportError(engine.Msg(isBreak ? MsgId::ExecBreakOutsideLoop : MsgId::ExecContinueOutsideLoop), &frame);
+    return;
+  }
+  if (static_cast<std::size_t>(levels) > frame.loopStack.size()) {
+    engine.ReportError(engine.Msg(countWrong), &frame);
+    return;
+  }
+  if (!LeaveTryBlocksOfLoop(engine, frame,
+                            frame.loopStack[frame.loopStack.size() - static_cast<std::size_t>(levels)])) {
+    return;
+  }
+  (isBreak ? frame.breakCount : frame.continueCount) = levels;
+}
+
+void ExecuteWith(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  if (FirstWord(text) == u"ENDWITH") {
+    if (!frame.withStack.empty()) frame.withStack.pop_back();
+    frame.withTarget = frame.withStack.empty() ? ScriptValue() : frame.withStack.back();
+    return;
+  }
+  const std::u16string_view target = RestAfterFirstWord(text);
+  ScriptValue value;
+  if (target == u"THIS") {
+    value = ScriptValue::Wide(frame.module);
+  } else if (engine.ModuleNames.Contains(target)) {
+    value = ScriptValue::Wide(std::u16string(target));
+  } else {
+    bool failed = false;
+    value = engine.Evaluate(target, frame, &failed);
+    if (failed) return;
+  }
+  frame.withStack.push_back(value);
+  frame.withTarget = std::move(value);
+}
+
+void ExecuteComErrorMode(TUScript& engine, std::u16string_view text) {
+  if (FirstWord(text) == u"COM_ERR_IGN") {
+    engine.ComErrorIgnore = true;
+    engine.ComErrorFlag = false;
+  } else {
+    engine.ComErrorIgnore = false;
+  }
+}
+
+void ExecutePrint(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  bool failed = false;
+  const ScriptValue value = engine.Evaluate(RestAfterFirstWord(text), frame, &failed);
+  if (failed || engine.StopLevel > 0 || engine.RunFailed) return;
+  engine.Print(ValueToText(value));
+}
+
+// DEF_DLL registers its declaration text again each time it runs, as the
+// declarations pass did at load (name up to "(", blank, ":" or ";").
+void ExecuteDefDll(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  std::u16string tail = ReplaceText(RestAfterFirstWord(text), u"[ ]", u"[]");
+  std::u16string name(TrimBlanks(CutToken(tail, u"( :;")));
+  if (name.empty()) return;
+  if (!frame.module.empty()) name = frame.module + u"." + name;
+  const std::u16string declaration(TrimBlanks(tail));
+  if (const int index = engine.DllNames.Find(name); index >= 0) {
+    engine.DllDecls[static_cast<std::size_t>(index)] = declaration;
+  } else {
+    engine.DllNames.Add(name);
+    engine.DllDecls.push_back(declaration);
+  }
+}
+
+void ExecuteExitExit(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  const std::u16string_view rest = RestAfterFirstWord(text);
+  if (!rest.empty()) {
+    bool failed = false;
+    const ScriptValue value = engine.Evaluate(rest, frame, &failed);
+    if (failed) return;
+    const std::u16string code = ValueToText(value);
+    if (IsNumericText(code)) {
+      const double number = std::trunc(TextToNumber(code));
+      constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+      constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+      engine.ExitCode = static_cast<std::int32_t>(number < kLow ? kLow : number > kHigh ? kHigh : number);
+    }
+  }
+  if (engine.Options.optFinally) engine.RunPendingFinally(frame);
+  engine.ExitAllFlag = true;
+  if (engine.StopLevel < 1) engine.StopLevel = 1;
+  frame.exitFlag = true;
+}
+
+void DispatchKind(TUScript& engine, THensuFmt& frame, std::int32_t kind, std::u16string_view text) {
+  switch (kind) {
+    case kAssignment:
+      ExecuteAssignment(engine, frame, text);
+      break;
+    case kMemberCall:
+    case kCallStatement:
+      ExecuteCall(engine, frame, text, false, false);
+      break;
+    case kDim:
+      engine.ExecuteDim(RestAfterFirstWord(text), frame);
+      break;
+    case kHashTable:
+      engine.ExecuteHashTbl(RestAfterFirstWord(text), frame);
+      break;
+    case kBreak:
+    case kContinue:
+      ExecuteBreakOrContinue(engine, frame, text, kind == kBreak);
+      break;
+    case kExit:
+      engine.RunPendingFinally(frame);
+      frame.exitFlag = true;
+      break;
+    case kCallFile:
+      ExecuteCall(engine, frame, RestAfterFirstWord(text), false, true);
+      break;
+    case kEndTry:
+      break;
+    case kTryMarker:
+      ExecuteTryMarker(engine, frame, text);
+      break;
+    case kWith:
+      ExecuteWith(engine, frame, text);
+      break;
+    case kComErrorMode:
+      ExecuteComErrorMode(engine, text);
+      break;
+    default:
+      break;
+  }
+}
+
+// Dispatches a statement and reports a C++ exception that escapes it.
+template <typename Action>
+void Guarded(TUScript& engine, THensuFmt& frame, Action&& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    ReportException(engine, frame, u"", error.what());
+  }
+}
+
+}  // namespace
+
+void TUScript::ExecuteStatement(THensuFmt& frame) {
+  const std::uint64_t now = platform::TickCount();
+  if (now - lastPumpTick_ >= kPumpSliceMilliseconds) {
+    lastPumpTick_ = now;
+    host_.ProcessMessages();
+  }
+  while (Paused && StopLevel <= 0) {
+    platform::SleepMilliseconds(kPauseSleepMilliseconds);
+    host_.ProcessMessages();
+  }
+  if (StopLevel > 0) {
+    if (Options.optFinally) RunPendingFinally(frame);
+    frame.exitFlag = true;
+    return;
+  }
+  if (FrameHalted(*this, frame)) return;
+  if (frame.pc < 0 || static_cast<std::size_t>(frame.pc) >= frame.body.size()) return;
+
+  struct DepthGuard {
+    int& depth;
+    ~DepthGuard() { --depth; }
+  } depthGuard{++executeDepth_};
+  if (executeDepth_ == 1) {
+    const char probe = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&probe);
+    stackLimit_ = here > StackBudget ? here - StackBudget : 0;
+  } else if (StackExhausted()) {
+    ReportError(Msg(MsgId::ExecTooDeep), &frame);
+    return;
+  }
+
+  const std::u16string_view text = frame.body[static_cast<std::size_t>(frame.pc)];
+  const std::int64_t index = static_cast<std::int64_t>(frame.base) + frame.pc;
+  const std::int32_t kind =
+      index >= 0 && static_cast<std::size_t>(index) < StmtKinds.size() ? StmtKinds[static_cast<std::size_t>(index)] : 0;
+  if (kind >= kAssignment && kind <= kComErrorMode) {
+    Guarded(*this, frame, [&] { DispatchKind(*this, frame, kind, text); });
+  } else if (text.empty()) {
+    // Declarations handled at load leave empty statements behind.
+  } else if (IsBlockMarker(text)) {
+    switch (text[0] * 256 + text[1]) {
+      case u'1' * 256 + u'#':
+        ExecuteSingleLineIf(*this, frame, text);
+        break;
+      case u'2' * 256 + u'#':
+        ExecuteIfBlock(*this, frame);
+        break;
+      case u'5' * 256 + u'#':
+        ExecuteFor(*this, frame, text);
+        break;
+      case u'7' * 256 + u'#':
+        ExecuteWhile(*this, frame, text);
+        break;
+      case u'9' * 256 + u'#':
+        ExecuteRepeat(*this, frame, text);
+        break;
+      case u'2' * 256 + u'~':
+        ExecuteSelect(*this, frame, text);
+        break;
+      case u'6' * 256 + u'~':
+      case u'7' * 256 + u'~':
+      case u'8' * 256 + u'~':
+      case u'9' * 256 + u'~':
+        ExecuteText(text, frame, false);
+        break;
+      default:
+        // Closing statements (ENDIF, ELSE, NEXT, WEND, UNTIL, SELEND, CASE,
+        // DEFAULT) are stepped over by their block heads and do nothing when
+        // control lands on them.
+        break;
+    }
+  } else {
+    ExecuteText(text, frame, false);
+  }
+  ++frame.pc;
+}
+
+void TUScript::ExecuteText(std::u16string_view text, THensuFmt& frame, bool noCache) {
+  if (StopLevel > 0) {
+    if (Options.optFinally) RunPendingFinally(frame);
+    frame.exitFlag = true;
+    return;
+  }
+  if (FrameHalted(*this, frame)) return;
+  text = TrimBlanks(text);
+  if (text.empty()) return;
+  if (text.starts_with(kErrorMarker)) {
+    // A load-time error in a program that skipped the syntax check.
+    ReportError(text.substr(kErrorMarker.size()), &frame);
+    return;
+  }
+  Guarded(*this, frame, [&] {
+    const std::u16string_view word = FirstWord(text);
+    if (word == u"PRINT") {
+      ExecutePrint(*this, frame, text);
+    } else if (word == u"THREAD") {
+      ExecuteCall(*this, frame, RestAfterFirstWord(text), /*threadFlag=*/true, false);
+    } else if (word == u"DEF_DLL") {
+      ExecuteDefDll(*this, frame, text);
+    } else if (word == u"EXITEXIT") {
+      ExecuteExitExit(*this, frame, text);
+    } else {
+      const StatementKind kind = Classify(*this, frame, text);
+      const std::int64_t index = static_cast<std::int64_t>(frame.base) + frame.pc;
+      if (!noCache && index >= 0 && static_cast<std::size_t>(index) < StmtKinds.size()) {
+        StmtKinds[static_cast<std::size_t>(index)] = kind;
+      }
+      DispatchKind(*this, frame, kind, text);
+    }
+  });
+}
+
+void TUScript::RunFrame(THensuFmt& frame) {
+  const auto size = static_cast<std::int32_t>(frame.body.size());
+  while (frame.pc >= 0 && frame.pc < size) {
+    if (StopLevel > 0 && !(Options.optFinally && !frame.tryStack.empty())) break;
+    ExecuteStatement(frame);
+    if (frame.exitFlag || RunFailed) break;
+    // BREAK and CONTINUE check their loops, so no count reaches the body
+    // level; should one ever, it must not leave the loop spinning in place.
+    frame.breakCount = 0;
+    frame.continueCount = 0;
+  }
+}
+
+bool TUScript::StackExhausted() {
+  if (executeDepth_ == 0 || stackLimit_ == 0) return false;
+  const char probe = 0;
+  return reinterpret_cast<std::uintptr_t>(&probe) < stackLimit_;
+}
+
+void TUScript::PumpMessages(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    platform::SleepMilliseconds(0);
+    host_.ProcessMessages();
+  }
+  lastPumpTick_ = platform::TickCount();
+  if (MainThreadId != std::thread::id{} && MainThreadId != std::this_thread::get_id()) return;
+  if (PollMouseButtons) PollMouseButtons();
+  if (logDirty_ && CurrentMinute() != lastFlushMinute_) FlushLog();
+}
+
+void TUScript::PumpSlow(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      platform::SleepMilliseconds(10);
+      host_.ProcessMessages();
+    }
+  }
+  PumpMessages(2);
+}
+
+// ---- helpers shared by the executor files
+
+std::u16string_view FirstWord(std::u16string_view text) {
+  const std::size_t blank = text.find(u' ');
+  return blank == std::u16string_view::npos ? text : text.substr(0, blank);
+}
+
+std::u16string_view RestAfterFirstWord(std::u16string_view text) {
+  const std::size_t blank = text.find(u' ');
+  return blank == std::u16string_view::npos ? std::u16string_view() : TrimBlanks(text.substr(blank + 1));
+}
+
+std::optional<bool> ConditionTruth(const ScriptValue& value) {
+  switch (value.Kind()) {
+    case ValueKind::Empty:
+      return false;
+    case ValueKind::Null:
+      // Null compares unequal to everything, 0 included.
+      return true;
+    case ValueKind::UInt8:
+    case ValueKind::Int16:
+    case ValueKind::UInt16:
+    case ValueKind::Int32:
+    case ValueKind::Double:
+      return value.NumberValue() != 0;
+    case ValueKind::Wide:
+    case ValueKind::Narrow: {
+      double number = 0;
+      if (!ValueToNumber(value, number)) return std::nullopt;
+      return number != 0;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void ReportException(TUScript& engine, THensuFmt& frame, std::u16string_view prefix, const char* what) {
+  std::u16string message(prefix);
+  message += platform::Utf8ToWide(what ? what : "");
+  engine.ReportError(message, &frame);
+}
+
+}  // namespace kobu

@@ -1,0 +1,417 @@
+// Block heads at run time: the single-line IF, IFB/ELSEIF/ELSE, SELECT, FOR,
+// WHILE and REPEAT. Their partners come as distances in the marked forms, so
+// nothing is searched here.
+//
+// How a handler leaves pc (ExecuteStatement then steps one further):
+// - the block ran to its end: on the closing statement;
+// - a BREAK/CONTINUE count, EXIT or a failure is pending: where it happened
+//   (loops that consume a count move to their closing statement);
+// - a TRY handler took an error and moved control beyond the block: on the
+//   statement before the one where control went.
+
+#include <exception>
+
+#include "engine/exec_internal.h"
+#include "engine/numeric_text.h"
+#include "engine/text_util.h"
+
+namespace kobu {
+
+namespace {
+
+// Keeps a loop head on the frame's loop stack while the loop runs.
+class LoopScope {
+ public:
+  LoopScope(THensuFmt& frame, std::int32_t head) : frame_(frame) { frame_.loopStack.push_back(head); }
+  ~LoopScope() {
+    if (!frame_.loopStack.empty()) frame_.loopStack.pop_back();
+  }
+  LoopScope(const LoopScope&) = delete;
+  LoopScope& operator=(const LoopScope&) = delete;
+
+ private:
+  THensuFmt& frame_;
+};
+
+// The partner at a distance from the head, when it lies inside the body.
+std::optional<std::int32_t> Partner(const THensuFmt& frame, std::int32_t head, std::u16string_view field) {
+  const std::optional<std::int32_t> distance = ParseDistance(field);
+  if (!distance || *distance <= 0) return std::nullopt;
+  const std::int64_t position = static_cast<std::int64_t>(head) + *distance;
+  if (position >= static_cast<std::int64_t>(frame.body.size())) return std::nullopt;
+  return static_cast<std::int32_t>(position);
+}
+
+void ReportWithPrefix(TUScript& engine, THensuFmt& frame, MsgId prefix, MsgId message) {
+  std::u16string text(engine.Msg(prefix));
+  text += engine.Msg(message);
+  engine.ReportError(text, &frame);
+}
+
+// Evaluates a condition at the frame's current pc. nullopt when the
+// evaluation failed (already reported, or a TRY handler moved pc) or the value
+// has no truth (reported here after the handler's name).
+std::optional<bool> EvaluateCondition(TUScript& engine, THensuFmt& frame, std::u16string_view condition,
+                                      MsgId handlerName) {
+  bool failed = false;
+  const ScriptValue value = engine.Evaluate(condition, frame, &failed);
+  if (failed || engine.RunFailed) return std::nullopt;
+  const std::optional<bool> truth = ConditionTruth(value);
+  if (!truth) ReportWithPrefix(engine, frame, handlerName, MsgId::ExecConditionNotNumeric);
+  return truth;
+}
+
+// After a loop body stopped early: consumes this loop's share of a pending
+// BREAK or CONTINUE. Answers true when the loop goes on with its next round.
+bool ConsumeLoopCount(TUScript& engine, THensuFmt& frame, std::int32_t head, std::int32_t closing) {
+  if (frame.exitFlag || engine.RunFailed) return false;
+  if (frame.continueCount > 0) {
+    --frame.continueCount;
+    SettleTryEntries(engine, frame, head);
+    if (frame.continueCount == 0) return true;
+  } else if (frame.breakCount > 0) {
+    --frame.breakCount;
+    SettleTryEntries(engine, frame, head);
+  }
+  frame.pc = closing;
+  return false;
+}
+
+// Unless OPTION SAMESTR, SELECT compares texts without regard to case; a null
+// object compares as the NOTHING marker.
+ScriptValue PrepareSelectValue(const TUScript& engine, const ScriptValue& value) {
+  if (value.IsNothing()) return ScriptValue::Wide(u"\u0001__NOTHING__");
+  if (!value.IsString() || engine.Options.sameString) return value;
+  std::u16string text = ValueToText(value);
+  for (char16_t& c : text) c = FoldCase(c);
+  return ScriptValue::Wide(std::move(text));
+}
+
+// Equality as values, the way two variants compare; a comparison that cannot
+// be made (a text that is no number against a number, Null, arrays) is no match.
+bool SelectMatches(const ScriptValue& a, const ScriptValue& b) {
+  if (a.IsNull() || b.IsNull() || a.IsArray() || b.IsArray()) return false;
+  if (a.IsObject() || b.IsObject()) {
+    return a.IsObject() && b.IsObject() && a.ObjectValue() == b.ObjectValue();
+  }
+  if (a.IsEmpty() && b.IsEmpty()) return true;
+  if (a.IsEmpty() || b.IsEmpty()) {
+    const ScriptValue& other = a.IsEmpty() ? b : a;
+    if (other.IsString()) return ValueToText(other).empty();
+    double number = 0;
+    return ValueToNumber(other, number) && number == 0;
+  }
+  if (a.IsString() && b.IsString()) return ValueToText(a) == ValueToText(b);
+  double x = 0;
+  double y = 0;
+  return ValueToNumber(a, x) && ValueToNumber(b, y) && x == y;
+}
+
+// FOR bounds: numbers, numeric texts, and Empty as 0 (as variants convert).
+bool LoopNumber(const ScriptValue& value, double& number) {
+  if (value.IsEmpty()) {
+    number = 0;
+    return true;
+  }
+  return ValueToNumber(value, number);
+}
+
+template <typename Body>
+void GuardedBlock(TUScript& engine, THensuFmt& frame, MsgId handlerName, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    ReportException(engine, frame, engine.Msg(handlerName), error.what());
+  }
+}
+
+}  // namespace
+
+RangeEnd RunRange(TUScript& engine, THensuFmt& frame, std::int32_t from, std::int32_t to) {
+  const auto size = static_cast<std::int32_t>(frame.body.size());
+  frame.pc = from;
+  while (frame.pc < to) {
+    engine.ExecuteStatement(frame);
+    if (frame.pc > to || frame.pc >= size) return RangeEnd::Left;
+    if (FrameHalted(engine, frame)) return RangeEnd::Stopped;
+  }
+  return frame.pc == to ? RangeEnd::Done : RangeEnd::Left;
+}
+
+void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  GuardedBlock(engine, frame, MsgId::ExecIfFailure, [&] {
+    const std::u16string_view form = text.substr(3);
+    const std::size_t thenMarker = QuotedPos(u"1#", form);
+    if (thenMarker == 0) {
+      ReportWithPrefix(engine, frame, MsgId::ExecIfFailure, MsgId::BlockThenSyntax);
+      return;
+    }
+    const std::u16string_view condition = form.substr(0, thenMarker - 1);
+    std::u16string_view thenPart = form.substr(thenMarker + 1);
+    std::u16string_view elsePart;
+    bool hasElse = false;
+    if (const std::size_t elseMarker = QuotedPos(u"4#", thenPart); elseMarker > 0) {
+      elsePart = thenPart.substr(elseMarker + 1);
+      thenPart = thenPart.substr(0, elseMarker - 1);
+      hasElse = true;
+    }
+    const std::int32_t head = frame.pc;
+    const std::optional<bool> truth = EvaluateCondition(engine, frame, condition, MsgId::ExecIfFailure);
+    if (!truth) return;
+    if (*truth) {
+      engine.ExecuteText(thenPart, frame, /*noCache=*/true);
+    } else if (hasElse && frame.pc == head) {
+      engine.ExecuteText(elsePart, frame, /*noCache=*/true);
+    }
+  });
+}
+
+void ExecuteIfBlock(TUScript& engine, THensuFmt& frame) {
+  GuardedBlock(engine, frame, MsgId::ExecIfbFailure, [&] {
+    std::int32_t current = frame.pc;
+    for (;;) {
+      // The IFB itself, then each ELSEIF in turn: the same form.
+      const std::u16string_view text = frame.body[static_cast<std::size_t>(current)];
+      const std::vector<std::u16string_view> fields =
+          text.starts_with(u"2# ") ? SplitFields(text.substr(3)) : std::vector<std::u16string_view>{};
+      const std::optional<std::int32_t> endif = fields.size() == 4 ? Partner(frame, current, fields[3]) : std::nullopt;
+      if (!endif) {
+        engine.ReportError(engine.Msg(MsgId::BlockIfbFailure), &frame);
+        return;
+      }
+      const std::optional<std::int32_t> elseIf = Partner(frame, current, fields[1]);
+      const std::optional<std::int32_t> elsePart = Partner(frame, current, fields[2]);
+      frame.pc = current;
+      const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecIfbFailure);
+      if (!truth) return;
+      std::int32_t from = -1;
+      std::int32_t to = *endif;
+      if (*truth) {
+        from = current + 1;
+        to = elseIf ? *elseIf : elsePart ? *elsePart : *endif;
+      } else if (elseIf) {
+        current = *elseIf;
+        continue;
+      } else if (elsePart) {
+        from = *elsePart + 1;
+      }
+      if (from >= 0) {
+        const RangeEnd end = RunRange(engine, frame, from, to);
+        if (end == RangeEnd::Left) --frame.pc;
+        if (end != RangeEnd::Done) return;
+      }
+      frame.pc = *endif;
+      return;
+    }
+  });
+}
+
+void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  GuardedBlock(engine, frame, MsgId::ExecSelectFailure, [&] {
+    struct Clause {
+      std::int32_t position;
+      std::u16string_view list;  // the CASE expression; empty for DEFAULT and SELEND
+      bool isCase;
+    };
+    const std::int32_t head = frame.pc;
+    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    std::vector<Clause> clauses;
+    std::optional<std::int32_t> defaultPart;
+    std::optional<std::int32_t> selend;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      const std::size_t comma = fields[i].find(u',');
+      const std::optional<std::int32_t> position =
+          comma == std::u16string_view::npos ? std::nullopt : Partner(frame, head, fields[i].substr(0, comma));
+      if (!position) {
+        selend.reset();
+        break;
+      }
+      const std::u16string_view rest = TrimBlanks(fields[i].substr(comma + 1));
+      if (rest == u"SELEND" && i + 1 == fields.size()) {
+        selend = position;
+      } else if (rest == u"DEFAULT") {
+        defaultPart = position;
+        clauses.push_back({*position, {}, false});
+      } else {
+        clauses.push_back({*position, rest, true});
+      }
+    }
+    if (!selend) {
+      engine.ReportError(engine.Msg(MsgId::BlockSelectFailure), &frame);
+      return;
+    }
+    bool failed = false;
+    const ScriptValue selector = PrepareSelectValue(engine, engine.Evaluate(fields[0], frame, &failed));
+    if (failed || engine.RunFailed) return;
+
+    std::optional<std::int32_t> chosen;
+    for (const Clause& clause : clauses) {
+      if (!clause.isCase) continue;
+      frame.pc = clause.position;
+      const ScriptValue candidate = engine.Evaluate(clause.list, frame, &failed);
+      if (failed || engine.RunFailed) return;
+      if (SelectMatches(selector, PrepareSelectValue(engine, candidate))) {
+        chosen = clause.position;
+        break;
+      }
+    }
+    if (!chosen) chosen = defaultPart;
+    if (chosen) {
+      // No fall-through: the clause ends at the next CASE, DEFAULT or SELEND.
+      std::int32_t to = *selend;
+      for (const Clause& clause : clauses) {
+        if (clause.position > *chosen && clause.position < to) to = clause.position;
+      }
+      const RangeEnd end = RunRange(engine, frame, *chosen + 1, to);
+      if (end == RangeEnd::Left) --frame.pc;
+      if (end != RangeEnd::Done) return;
+    }
+    frame.pc = *selend;
+  });
+}
+
+void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  GuardedBlock(engine, frame, MsgId::ExecForFailure, [&] {
+    const std::int32_t head = frame.pc;
+    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const std::optional<std::int32_t> next = fields.size() == 5 ? Partner(frame, head, fields[4]) : std::nullopt;
+    const std::u16string_view variable = fields.empty() ? std::u16string_view() : TrimBlanks(fields[0]);
+    if (!next || variable.empty()) {
+      engine.ReportError(engine.Msg(MsgId::BlockForFailure), &frame);
+      return;
+    }
+    LoopScope loop(frame, head);
+    bool failed = false;
+    const ScriptValue start = engine.Evaluate(fields[1], frame, &failed);
+    if (failed || engine.RunFailed) return;
+    engine.SetValue(variable, start, /*flat=*/false, /*noAutoDeclare=*/false, frame);
+    if (engine.RunFailed) return;
+    const ScriptValue limitValue = engine.Evaluate(fields[2], frame, &failed);
+    if (failed || engine.RunFailed) return;
+    const ScriptValue stepValue = engine.Evaluate(fields[3], frame, &failed);
+    if (failed || engine.RunFailed) return;
+    double startNumber = 0;
+    double limit = 0;
+    double step = 0;
+    if (!LoopNumber(start, startNumber) || !LoopNumber(limitValue, limit) || !LoopNumber(stepValue, step)) {
+      engine.ReportError(engine.Msg(MsgId::ExecForNotNumeric), &frame);
+      return;
+    }
+    if (step == 0) {
+      engine.ReportError(engine.Msg(MsgId::ExecStepZero), &frame);
+      return;
+    }
+    for (;;) {
+      frame.pc = head;
+      const ScriptValue current = engine.GetValue(variable, frame);
+      if (engine.RunFailed) return;
+      double value = 0;
+      if (!LoopNumber(current, value)) {
+        engine.ReportError(engine.Msg(MsgId::ExecForNotNumeric), &frame);
+        return;
+      }
+      if (step > 0 ? value > limit : value < limit) break;
+      const RangeEnd end = RunRange(engine, frame, head + 1, *next);
+      if (end == RangeEnd::Left) {
+        --frame.pc;
+        return;
+      }
+      if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, *next)) return;
+      // An assignment to the loop variable inside the body lasts only until NEXT.
+      engine.SetValue(variable, ScriptValue::Number(value + step), false, false, frame);
+      if (engine.RunFailed) return;
+    }
+    frame.pc = *next;
+  });
+}
+
+void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  GuardedBlock(engine, frame, MsgId::ExecWhileFailure, [&] {
+    const std::int32_t head = frame.pc;
+    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const std::optional<std::int32_t> wend = fields.size() == 2 ? Partner(frame, head, fields[1]) : std::nullopt;
+    if (!wend) {
+      engine.ReportError(engine.Msg(MsgId::BlockWhileFailure), &frame);
+      return;
+    }
+    LoopScope loop(frame, head);
+    for (;;) {
+      frame.pc = head;
+      const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecWhileFailure);
+      if (!truth) return;
+      if (!*truth) break;
+      const RangeEnd end = RunRange(engine, frame, head + 1, *wend);
+      if (end == RangeEnd::Left) {
+        --frame.pc;
+        return;
+      }
+      if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, *wend)) return;
+    }
+    frame.pc = *wend;
+  });
+}
+
+void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  GuardedBlock(engine, frame, MsgId::ExecRepeatFailure, [&] {
+    const std::int32_t head = frame.pc;
+    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const std::optional<std::int32_t> until = fields.size() == 2 ? Partner(frame, head, fields[1]) : std::nullopt;
+    if (!until) {
+      engine.ReportError(engine.Msg(MsgId::BlockRepeatFailure), &frame);
+      return;
+    }
+    LoopScope loop(frame, head);
+    for (;;) {
+      const RangeEnd end = RunRange(engine, frame, head + 1, *until);
+      if (end == RangeEnd::Left) {
+        --frame.pc;
+        return;
+      }
+      if (end == RangeEnd::Stopped) {
+        // After CONTINUE the body starts again without testing UNTIL.
+        if (ConsumeLoopCount(engine, frame, head, *until)) continue;
+        return;
+      }
+      frame.pc = *until;
+      const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecRepeatFailure);
+      if (!truth) return;
+      if (*truth) break;
+    }
+    frame.pc = *until;
+  });
+}
+
+std::vector<std::u16string_view> SplitFields(std::u16string_view text) {
+  std::vector<std::u16string_view> fields;
+  bool inQuotes = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'"') {
+      inQuotes = !inQuotes;
+    } else if (text[i] == u'`' && !inQuotes) {
+      fields.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+std::optional<std::int32_t> ParseDistance(std::u16string_view text) {
+  text = TrimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
+    negative = text[0] == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  if (value > 0x7fffffff) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace kobu

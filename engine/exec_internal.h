@@ -1,0 +1,114 @@
+#pragma once
+// Shared pieces of the statement executor (exec*.cpp) and the error reporter:
+// statement kinds, the parsed forms of the block markers and TRY entries, and
+// the loop that runs a range of a function body.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace kobu {
+
+// Cached in StmtKinds at base + pc. 0 means "not classified yet"; statements
+// that are looked at afresh every time (PRINT, THREAD, DEF_DLL, EXITEXIT, the
+// block heads) never get a code.
+enum StatementKind : std::int32_t {
+  kUnclassified = 0,
+  kAssignment = 1,
+  kMemberCall = 2,
+  kCallStatement = 3,
+  kDim = 4,
+  kHashTable = 5,
+  kBreak = 6,
+  kContinue = 7,
+  kExit = 8,
+  kCallFile = 9,
+  kEndTry = 10,
+  kTryMarker = 11,
+  kWith = 12,
+  kComErrorMode = 13,
+};
+
+// One entry of a frame's TRY stack. The frame keeps it as text ("pc k a b"),
+// as the TRY statement's own fields.
+struct TryEntry {
+  std::int32_t pc = 0;            // the TRY statement
+  std::int32_t kind = 0;          // 0 FINALLY, 1 EXCEPT
+  std::int32_t toHandler = 0;     // TRY to FINALLY/EXCEPT
+  std::int32_t handlerToEnd = 0;  // FINALLY/EXCEPT to ENDTRY
+
+  std::int32_t Handler() const { return pc + toHandler; }
+  std::int32_t EndTry() const { return Handler() + handlerToEnd; }
+  std::string Format() const;
+  static std::optional<TryEntry> Parse(std::string_view text);
+};
+inline constexpr std::int32_t kTryFinally = 0;
+inline constexpr std::int32_t kTryExcept = 1;
+
+// The fields of a TRY statement "6~ k a b" at pc; nullopt when malformed.
+std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t pc);
+
+// How a run of statements ended.
+enum class RangeEnd {
+  Done,     // pc reached the end of the range
+  Stopped,  // exit flag, a BREAK/CONTINUE count or RunFailed is pending; pc is where it happened
+  Left,     // control moved beyond the range (a TRY handler took an error); pc is where it went
+};
+
+// Runs the statements from `from` while pc stays below `to`.
+RangeEnd RunRange(TUScript& engine, THensuFmt& frame, std::int32_t from, std::int32_t to);
+
+// A frame flag that makes statements do nothing until it is consumed.
+inline bool FrameHalted(const TUScript& engine, const THensuFmt& frame) {
+  return frame.exitFlag || frame.breakCount > 0 || frame.continueCount > 0 || engine.RunFailed;
+}
+
+// The truth of a condition: unequal to 0 as a number. nullopt when the value
+// cannot be compared with 0 (a non-numeric text, an object, an array).
+std::optional<bool> ConditionTruth(const ScriptValue& value);
+
+// The text after the first word (up to the first blank), trimmed.
+std::u16string_view RestAfterFirstWord(std::u16string_view text);
+std::u16string_view FirstWord(std::u16string_view text);
+
+// Splits a marked form's fields at back-quotes outside string literals.
+std::vector<std::u16string_view> SplitFields(std::u16string_view text);
+// A distance field; nullopt when it is not an integer.
+std::optional<std::int32_t> ParseDistance(std::u16string_view text);
+
+// Minutes since the epoch of the wall clock: the log is flushed when it changes.
+std::int64_t CurrentMinute();
+
+// Reports a C++ exception that escaped a handler, after the handler's name.
+void ReportException(TUScript& engine, THensuFmt& frame, std::u16string_view prefix, const char* what);
+
+// Block heads (exec_blocks.cpp). Each leaves pc on the block's closing
+// statement when the block ran to its end, or on the statement before the one
+// where control went when it left early, so that ExecuteStatement's step of
+// one lands on the right statement.
+void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+void ExecuteIfBlock(TUScript& engine, THensuFmt& frame);
+void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+
+// TRY at run time (exec_try.cpp).
+void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+// BREAK n / CONTINUE n: the TRY blocks inside the loops being left are closed
+// first, running their FINALLY bodies. Answers false when a FINALLY body ended
+// the unwinding itself (a failure, or an error that a TRY further out took).
+bool LeaveTryBlocksOfLoop(TUScript& engine, THensuFmt& frame, std::int32_t loopHead);
+// Drops the TRY entries pushed inside a loop that ends or continues early
+// (their markers will not be reached in normal flow).
+void SettleTryEntries(TUScript& engine, THensuFmt& frame, std::int32_t loopHead);
+// An error (or warning) in a frame with TRY entries: runs FINALLY bodies while
+// the error travels outward and answers true when an EXCEPT took it (pc is
+// then just before its ENDTRY) or a handler body ended the unwinding itself.
+bool HandleErrorByTry(TUScript& engine, THensuFmt& frame);
+
+}  // namespace kobu

@@ -222,6 +222,20 @@ class TUScript {
   std::function<void()> ReleaseBlockedInput;                // input the script blocked
   std::function<void()> PollMouseButtons;                   // pressed-since flags of GETKEYSTATE
 
+  // ---- built-in library (builtins/)
+  // Tick of the moment the previous general built-in call returned; 0 until the
+  // first one. The call dispatcher also sets it when a function body starts, so
+  // that the interpreter's own time is measured from there.
+  std::atomic<std::uint64_t> LastBuiltinEnd{0};
+  // Milliseconds between LastBuiltinEnd and the start of the running general
+  // built-in, 0..999. Both are shared by all script threads without a lock: a
+  // thread may see the gap of another thread's call.
+  std::atomic<std::int64_t> BuiltinGap{999};
+  std::atomic<bool> InputBusy{false};  // SCKEY or POPUPMENU is driving input (InputBusyGuard)
+  bool RunsEmbeddedScript = false;     // the script is carried by the executable (GET_KOBU_NAME)
+  // The syntax check of a call `NAME(arguments)` whose name LookupBuiltinHook
+  // knows (CheckBuiltinCall, installed by the library like the hooks above).
+  void (*CheckBuiltinCallHook)(TUScript& engine, std::u16string_view callText, THensuFmt& frame) = nullptr;
 
  private:
   void ResetRunState();

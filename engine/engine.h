@@ -189,6 +189,40 @@ class TUScript {
   // Runs a call statement: `name(args)`, or for CALL and THREAD the rest of the
   // statement. result receives a FUNCTION's RESULT (integer 0 otherwise).
   void Call(std::u16string_view callText, THensuFmt& caller, ScriptValue& result, bool threadFlag, bool callFlag);
+  // Position in FuncNames of the user function `name` whose kind (kFunctionKind
+  // 1, kProcedureKind 2) is in kindMask, or -1. Unless exact, a name is tried
+  // qualified by the frame's module (THIS., GLOBAL., a WITH module) first.
+  // module receives the module of the frame that will run the function.
+  int FindFunction(std::u16string_view name, int kindMask, const THensuFmt& frame, std::u16string& module, bool exact);
+  // Runs the user function defined at statement `definition` in a new frame.
+  // argumentValues holds the evaluated arguments (array parameters take their
+  // argument text instead). With callFlag the arguments become PARAM_STR.
+  ScriptValue CallUser(std::int32_t definition, std::u16string_view module, THensuFmt& caller,
+                       const std::vector<std::u16string>& argumentTexts, const std::vector<ScriptValue>& argumentValues,
+                       bool callFlag, bool threadFlag, std::int32_t kind);
+  // A COM event handler: the procedure defined at `definition` runs with the
+  // locals EVENT_ID and EVENT_PRM; EVENT_PRM's elements are handed back.
+  void CallEvent(std::int32_t definition, std::int32_t eventId, std::vector<ScriptValue>& parameters);
+  // Calls nested deeper than this end with a run-time error. Each level holds a
+  // frame on the heap and a few KB of native stack (see StackBudget).
+  int MaxCallDepth = 50000;
+  // The built-in library sits above the engine and installs its entry points
+  // here (LookupBuiltin and DispatchBuiltin of builtins/); unset, a name that is
+  // no user function is no built-in either.
+  int (*LookupBuiltinHook)(std::u16string_view name) = nullptr;
+  void (*DispatchBuiltinHook)(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                              ScriptValue& result) = nullptr;
+  // DEF_DLL functions (the DLL layer installs it): name as declared without the
+  // module prefix, the declaration text, and the arguments padded to 64 entries
+  // (texts empty, values integer 0); an argument for a parameter declared with
+  // [] carries its text only.
+  void (*CallDllFunctionHook)(TUScript& engine, std::u16string_view name, std::u16string_view declaration,
+                              ScriptValue& result, THensuFmt& frame, const std::vector<std::u16string>& argumentTexts,
+                              const std::vector<ScriptValue>& argumentValues) = nullptr;
+  // ---- COM method call seam (com_call_seam.cpp until the COM layer replaces it)
+  // Calls a method through a member path with its argument list (OBJ.Open(1));
+  // failures behave as in ComGet.
+  ScriptValue ComCall(std::u16string_view path, THensuFmt& frame);
 
   // ---- COM member assignment seam (exec_com_seam.cpp until the COM layer replaces it)
   // Assigns a property through a member path (OBJ.Item.Name = value); failures
@@ -254,6 +288,9 @@ class TUScript {
   bool logDirty_ = false;
   std::int64_t lastFlushMinute_ = -1;
 
+  // ---- call dispatcher (calls.cpp, call_user.cpp)
+  int callDepth_ = 0;  // user function frames alive on the running thread
+  void RunConstructors(THensuFmt& frame);  // run.cpp: the module constructors before the main body
 
   platform::Host& host_;
   Language language_;

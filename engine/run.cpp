@@ -1,5 +1,6 @@
 // The run entry: the globals' snapshot for repetitions, Run and EndRun.
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -33,6 +34,27 @@ void TUScript::SnapshotGlobals(SnapshotAction action) {
   if (GlobalFrame.hashTables.size() > tableCount) GlobalFrame.hashTables.resize(tableCount);
 }
 
+// Every module's constructor (the procedure MODULE.MODULE) in the order the
+// modules first appear, without arguments.
+void TUScript::RunConstructors(THensuFmt& frame) {
+  std::vector<std::pair<std::int32_t, int>> modules;
+  for (int i = 0; i < ModuleNames.Count(); ++i) {
+    const std::int32_t order = static_cast<std::size_t>(i) < ModuleOrders.size() ? ModuleOrders[static_cast<std::size_t>(i)] : i;
+    modules.emplace_back(order, i);
+  }
+  std::stable_sort(modules.begin(), modules.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, i] : modules) {
+    if (StopLevel > 0) return;
+    const std::u16string& module = ModuleNames.At(i);
+    std::u16string found;
+    const int constructor = FindFunction(module + u"." + module, kProcedureKind, frame, found, /*exact=*/true);
+    if (constructor < 0) continue;
+    CallUser(FuncEntries[static_cast<std::size_t>(constructor)], found, frame, {}, {}, /*callFlag=*/false,
+             /*threadFlag=*/false, kProcedureKind);
+  }
+}
+
 void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& parameters) {
   auto frame = std::make_unique<THensuFmt>();
   try {
@@ -42,10 +64,21 @@ void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& 
     for (int round = 0; round < 20; ++round) host_.ProcessMessages();
     CheckMode = false;
     MainThreadId = std::this_thread::get_id();
-    // FIXME: the module constructors (order 0, 1, ... ; the procedure
-    // MODULE.MODULE of each, without arguments) and then `name` with one wide
-    // string argument per parameter, called the way CALL calls a script file so
-    // that they become its PARAM_STR, come with the call dispatcher.
+    RunConstructors(*frame);
+    if (StopLevel > 0) return;
+    // The main body receives the parameters the way a script file receives
+    // the arguments of its CALL: as PARAM_STR.
+    std::vector<std::u16string> texts(parameters.begin(), parameters.end());
+    std::vector<ScriptValue> values;
+    values.reserve(parameters.size());
+    for (const std::u16string& parameter : parameters) values.push_back(ScriptValue::Wide(parameter));
+    std::u16string module;
+    const int main = FindFunction(name, kFunctionKind | kProcedureKind, *frame, module, /*exact=*/true);
+    if (main >= 0) {
+      const auto index = static_cast<std::size_t>(main);
+      CallUser(FuncEntries[index], module, *frame, texts, values, /*callFlag=*/true, /*threadFlag=*/false,
+               FuncKinds[index]);
+    }
   } catch (const std::exception& error) {
     std::u16string message(Msg(MsgId::RunException));
     message.append(platform::Utf8ToWide(error.what()));
@@ -62,6 +95,7 @@ void TUScript::EndRun() {
   // caches, the speech objects, the HTML form window, the temporary file) come
   // with those subsystems. The LOGLINES and DEFAULTFONT options live in Options
   // for the run only, so clearing them below restores the settings.
+  FlushLog();
   Statements.clear();
   SourceLines.clear();
   StmtKinds.clear();

@@ -1,0 +1,213 @@
+// The call dispatcher: every call of a script, in a statement or inside an
+// expression, resolves here to a user function, a built-in, a DLL function or
+// a COM method.
+
+#include <exception>
+#include <string>
+
+#include "engine/calls.h"
+#include "engine/declarations.h"
+#include "engine/exec_internal.h"
+#include "engine/text_util.h"
+
+namespace kobu {
+
+namespace {
+
+constexpr std::u16string_view kThisPrefix = u"THIS.";
+constexpr std::u16string_view kGlobalPrefix = u"GLOBAL.";
+constexpr int kAnyKind = kFunctionKind | kProcedureKind;
+// DLL calls receive at least this many argument entries.
+constexpr std::size_t kDllArgumentSlots = 64;
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (FoldCase(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The module of a qualified function name "MODULE.NAME"; empty for a global
+// function (script file procedures have periods in their paths, but no module).
+std::u16string ModuleOf(const TUScript& engine, std::u16string_view name) {
+  const std::size_t period = name.find(u'.');
+  if (period == std::u16string_view::npos || period == 0) return {};
+  const int module = engine.ModuleNames.Find(name.substr(0, period));
+  return module < 0 ? std::u16string() : engine.ModuleNames.At(module);
+}
+
+// The module a WITH target names, or empty.
+std::u16string WithModule(const TUScript& engine, const THensuFmt& frame) {
+  if (!frame.withTarget.IsString()) return {};
+  const std::u16string target = ValueToText(frame.withTarget);
+  const int module = engine.ModuleNames.Find(target);
+  return module < 0 ? std::u16string() : engine.ModuleNames.At(module);
+}
+
+// A dotted name that stays inside the script: THIS., GLOBAL., a module's
+// member, or a member of a WITH target that names a module.
+bool IsModulePath(const TUScript& engine, const THensuFmt& frame, std::u16string_view name) {
+  if (name.starts_with(u'.')) return !WithModule(engine, frame).empty();
+  if (StartsWithIgnoringCase(name, kThisPrefix) || StartsWithIgnoringCase(name, kGlobalPrefix)) return true;
+  const std::size_t period = name.find(u'.');
+  return period != std::u16string_view::npos && engine.ModuleNames.Contains(name.substr(0, period));
+}
+
+// The parameter items of a DLL declaration "(LONG, VAR DWORD[], ...)" in step
+// with the arguments: an item with '[' takes its argument's text.
+std::vector<bool> DllArrayItems(std::u16string_view declaration) {
+  std::vector<bool> arrays;
+  std::u16string list(declaration);
+  CutToken(list, u"(");
+  for (;;) {
+    char16_t delimiter = 0;
+    const std::u16string item = CutTokenDelim(list, u",)", false, false, false, false, delimiter);
+    arrays.push_back(item.find(u'[') != std::u16string::npos);
+    if (delimiter != u',') break;
+  }
+  return arrays;
+}
+
+}  // namespace
+
+int TUScript::FindFunction(std::u16string_view name, int kindMask, const THensuFmt& frame, std::u16string& module,
+                           bool exact) {
+  module.clear();
+  if (RunFailed) return -1;
+  const auto matches = [&](int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < FuncKinds.size() &&
+           (FuncKinds[static_cast<std::size_t>(index)] & kindMask) != 0;
+  };
+  if (!exact && (!frame.module.empty() || name.find(u'.') != std::u16string_view::npos)) {
+    std::u16string qualified;
+    if (name.starts_with(u'.')) {
+      const std::u16string target = WithModule(*this, frame);
+      if (!target.empty()) qualified = target + std::u16string(name);
+    } else if (StartsWithIgnoringCase(name, kThisPrefix)) {
+      if (!frame.module.empty()) qualified = frame.module + std::u16string(name.substr(kThisPrefix.size() - 1));
+    } else if (StartsWithIgnoringCase(name, kGlobalPrefix)) {
+      name.remove_prefix(kGlobalPrefix.size());
+    } else if (name.find(u'.') == std::u16string_view::npos) {
+      qualified = frame.module + u"." + std::u16string(name);
+    }
+    if (!qualified.empty()) {
+      const int index = FuncNames.Find(qualified);
+      if (matches(index)) {
+        module = ModuleOf(*this, FuncNames.At(index));
+        return index;
+      }
+    }
+  }
+  const int index = FuncNames.Find(name);
+  if (!matches(index)) return -1;
+  module = ModuleOf(*this, FuncNames.At(index));
+  return index;
+}
+
+void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue& result, bool threadFlag,
+                    bool callFlag) {
+  result = ScriptValue::Int32(0);
+  if (caller.exitFlag || RunFailed) return;
+  try {
+    const std::u16string_view text = TrimBlanks(callText);
+    std::size_t open = text.find(u'(');
+    // A script file may also be called as "CALL FILE.KBS, 1, 2".
+    if (open == std::u16string_view::npos && callFlag) {
+      const std::size_t comma = QuotedPos(u",", text);
+      if (comma > 0) open = comma - 1;
+    }
+    const std::u16string_view name = TrimBlanks(text.substr(0, open));
+    std::u16string_view argumentText;
+    if (open != std::u16string_view::npos) {
+      argumentText = text.substr(open + 1);
+      if (text[open] == u'(' && !argumentText.empty()) argumentText.remove_suffix(1);
+    }
+
+    std::u16string module;
+    const int function = FindFunction(name, kAnyKind, caller, module, /*exact=*/callFlag);
+    if (function < 0 && !callFlag && !threadFlag && LookupBuiltinHook && DispatchBuiltinHook) {
+      const std::u16string_view builtinName =
+          StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
+      if (const int number = LookupBuiltinHook(builtinName); number >= 0) {
+        DispatchBuiltinHook(*this, number, argumentText, caller, result);
+        return;
+      }
+    }
+    if (function < 0 && !callFlag && !threadFlag && MemberPeriodOf(name) != std::u16string_view::npos &&
+        !IsModulePath(*this, caller, name)) {
+      result = ComCall(text, caller);
+      return;
+    }
+
+    const std::vector<std::u16string> argumentTexts = SplitArguments(argumentText);
+    std::vector<Parameter> parameters;
+    std::vector<bool> dllArrays;
+    int dll = -1;
+    if (function >= 0) {
+      parameters = ParseParameterList(Statements[static_cast<std::size_t>(FuncEntries[static_cast<std::size_t>(function)])]);
+    } else if (!callFlag && !threadFlag) {
+      const std::u16string_view dllName =
+          StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
+      dll = ResolveGlobal(dllName, caller, GlobalTable::DllFunctions);
+      if (dll >= 0) dllArrays = DllArrayItems(DllDecls[static_cast<std::size_t>(dll)]);
+    }
+
+    std::vector<ScriptValue> argumentValues(argumentTexts.size());
+    for (std::size_t i = 0; i < argumentTexts.size(); ++i) {
+      if (StopLevel > 0 || RunFailed) return;
+      const std::u16string& argument = argumentTexts[i];
+      if (callFlag && argument.find(u"<#") != std::u16string::npos) {
+        argumentValues[i] = ScriptValue::Wide(argument);
+        continue;
+      }
+      if ((i < parameters.size() && parameters[i].isArray) || (i < dllArrays.size() && dllArrays[i])) continue;
+      bool failed = false;
+      argumentValues[i] = Evaluate(argument, caller, &failed);
+      if (failed || RunFailed) return;
+    }
+
+    if (function >= 0) {
+      const auto index = static_cast<std::size_t>(function);
+      result = CallUser(FuncEntries[index], module, caller, argumentTexts, argumentValues, callFlag, threadFlag,
+                        FuncKinds[index]);
+      return;
+    }
+    if (dll >= 0) {
+      std::u16string declared = DllNames.At(dll);
+      if (const std::size_t period = declared.rfind(u'.'); period != std::u16string::npos) declared.erase(0, period + 1);
+      if (!CallDllFunctionHook) {
+        ReportError(std::u16string(Msg(MsgId::CallDllUnavailable)) + declared, &caller);
+        return;
+      }
+      std::vector<std::u16string> texts = argumentTexts;
+      if (texts.size() < kDllArgumentSlots) texts.resize(kDllArgumentSlots);
+      if (argumentValues.size() < kDllArgumentSlots) argumentValues.resize(kDllArgumentSlots, ScriptValue::Int32(0));
+      CallDllFunctionHook(*this, declared, DllDecls[static_cast<std::size_t>(dll)], result, caller, texts,
+                          argumentValues);
+      return;
+    }
+    // The statement in the location line shows the call; the name after the
+    // colon says which of its calls is unknown.
+    ReportError(std::u16string(Msg(MsgId::CallUndefined)) + std::u16string(name), &caller);
+  } catch (const std::exception& error) {
+    ReportException(*this, caller, u"", error.what());
+  }
+}
+
+ScriptValue TUScript::CallByText(std::u16string_view callText, THensuFmt& frame, bool& failed) {
+  failed = false;
+  // FIXME: the syntax check verifies a call against its definition or the
+  // built-in table here instead of making it; until it exists a checked call
+  // simply passes.
+  if (CheckMode) return ScriptValue::Int32(1);
+  const std::int32_t pc = frame.pc;
+  ScriptValue result;
+  Call(callText, frame, result, /*threadFlag=*/false, /*callFlag=*/false);
+  // A failed run, a TRY that moved this frame, or an error that ended the frame
+  // for a caller's EXCEPT: the expression that made the call goes no further.
+  failed = RunFailed || frame.pc != pc || frame.exitFlag;
+  return result;
+}
+
+}  // namespace kobu

@@ -1,0 +1,64 @@
+#pragma once
+// Pieces of the call dispatcher shared by its files (calls.cpp, call_user.cpp,
+// call_args.cpp): the parsed parameter list of a definition, argument
+// splitting, parameter binding and the copy back of VAR parameters.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace kobu {
+
+// One parameter of a FUNCTION or PROCEDURE definition: name, VAR name,
+// name = default, name[] or VAR name[] (an array parameter may have a default too).
+struct Parameter {
+  std::u16string name;  // without VAR, brackets and default
+  bool byReference = false;
+  bool isArray = false;
+  std::optional<std::u16string> defaultText;
+};
+
+// A definition as the dispatcher needs it, parsed once per run.
+struct FunctionDefinition {
+  std::u16string definitionText;  // the statement it was parsed from (validates the cache entry)
+  std::vector<Parameter> parameters;
+  std::int32_t bodyEnd = 0;  // statement number of the closing FEND (or the end of the program)
+};
+
+// The parameters of a definition statement "FUNCTION F(A, VAR B[], C = 5)".
+std::vector<Parameter> ParseParameterList(std::u16string_view definition);
+
+// The argument text of a call cut at commas outside quotes, brackets and
+// parentheses, each piece trimmed. An empty or blank text has no arguments.
+std::vector<std::u16string> SplitArguments(std::u16string_view text);
+
+// Position of the first '.' outside quotes, parentheses and brackets, or npos.
+std::size_t MemberPeriodOf(std::u16string_view text);
+
+// What an argument bound to a VAR parameter has to hand back after the call.
+struct ReferenceBinding {
+  std::size_t parameter = 0;  // index into the parameter list
+  std::u16string argumentText;
+  enum class Kind { Scalar, Array, SubArray, HashTable } kind = Kind::Scalar;
+  // SubArray: the first element and the element count of the slice in the
+  // caller's array (its bounds never change through the callee).
+  std::size_t sliceStart = 0;
+  std::size_t sliceCount = 0;
+};
+
+// Binds the parameters of a definition in the new frame. argumentValues holds
+// the evaluated value of every argument that is not bound to an array
+// parameter. Answers false when it reported an error.
+bool BindParameters(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller, THensuFmt& callee,
+                    const std::vector<std::u16string>& argumentTexts, const std::vector<ScriptValue>& argumentValues,
+                    std::vector<ReferenceBinding>& references);
+
+// Hands the final values of the VAR parameters back to the caller's variables.
+void CopyBackReferences(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller,
+                        THensuFmt& callee, const std::vector<ReferenceBinding>& references);
+
+}  // namespace kobu

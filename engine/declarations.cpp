@@ -30,6 +30,9 @@ constexpr std::array<std::u16string_view, 30> kReservedNames{{
     u"G_TIME_MM2", u"G_TIME_DD2",  u"G_TIME_HH2", u"G_TIME_NN2", u"G_TIME_SS2", u"G_TIME_ZZ2",
 }};
 
+// What the numeric constant lookup answers for a name it does not know.
+constexpr double kConstantNotFound = -888888;
+
 std::u16string_view FirstWord(std::u16string_view text) { return text.substr(0, text.find(u' ')); }
 
 std::u16string_view AfterFirstWord(std::u16string_view text) {
@@ -442,7 +445,11 @@ std::u16string DeclarationPass::ReservedMessage(std::u16string_view name) const 
   for (std::u16string_view word : kReservedNames) {
     if (word == name) reserved = true;
   }
-  if (!reserved && engine_.IsLibraryConstant) reserved = engine_.IsLibraryConstant(name);
+  // The built-in library's named constants and GET_ values, through the lookups it installs.
+  if (!reserved && engine_.NumericConstantLookup) {
+    reserved = engine_.NumericConstantLookup(engine_, name) != kConstantNotFound;
+  }
+  if (!reserved && engine_.TextConstantLookup) reserved = !engine_.TextConstantLookup(engine_, name).empty();
   if (!reserved) return {};
   return Named(MsgId::DeclReservedPrefix, name, MsgId::DeclReservedSuffix);
 }

@@ -112,9 +112,6 @@ class TUScript {
   std::vector<std::int32_t> FuncKinds;     // parallel to FuncEntries: kFunctionKind or kProcedureKind
   NameList PrivateGlobalNames;             // globals declared with DIM in a module body
   NameList PrivateHashNames;               // hash tables declared with HASHTBL in a module body
-  // Named constants and GET_ values of the built-in library are reserved names
-  // too; the library sits above the engine and installs its lookup here.
-  bool (*IsLibraryConstant)(std::u16string_view name) = nullptr;
 
   // ---- expressions (eval*.cpp)
   // Evaluates script text in a frame. On error the value is the integer 0 and

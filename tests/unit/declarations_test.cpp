@@ -204,6 +204,26 @@ TEST(DeclarationsMarks, FaultyDeclarationsCarryTheMarkerAndMessageInBothLanguage
   }
 }
 
+double FakeNumericConstant(TUScript&, std::u16string_view name) { return name == u"VK_A" ? 65 : -888888; }
+std::u16string FakeTextConstant(TUScript&, std::u16string_view name) { return name == u"GET_CUR_DIR" ? u"C:\\" : u""; }
+
+TEST(DeclarationsMarks, LibraryConstantsAreReservedNames) {
+  RecordingHost host;
+  TUScript engine(host, Language::Japanese);
+  engine.ResetDeclarations();
+  engine.NumericConstantLookup = FakeNumericConstant;
+  engine.TextConstantLookup = FakeTextConstant;
+  for (const char16_t* statement :
+       {u"TEXTBLOCK GET_CUR_DIR", u"ENDTEXTBLOCK", u"PUBLIC VK_A", u"CONST VK_A = 1", u"PUBLIC VK_B"}) {
+    engine.Statements.push_back(statement);
+    engine.DeclareStatement(engine.Statements.size() - 1);
+  }
+  EXPECT_EQ(Utf8(engine.Statements[0]), kMarker + "GET_CUR_DIR は予約語です");
+  EXPECT_EQ(Utf8(engine.Statements[2]), kMarker + "VK_A は予約語です");
+  EXPECT_EQ(Utf8(engine.Statements[3]), kMarker + "VK_A は予約語です");
+  EXPECT_EQ(Utf8(engine.Statements[4]), "");
+}
+
 TEST(DeclarationsMarks, ErrorsInModuleBodiesGetAPseudoProcedureForTheSyntaxCheck) {
   Declared d({u"PROCEDURE __MAIN__()", u"FEND", u"MODULE M 0", u"X = 1", u"Y = 2", u"ENDMODULE"});
   ASSERT_EQ(d.Names(d.engine.FuncNames), (std::vector<std::string>{"__MAIN__", "CLASS M"}));

@@ -118,7 +118,7 @@ class LineLoader {
       if (!RewriteIndexedMembers(line)) {
         std::u16string marked(kErrorMarker);
         marked.append(engine_.Msg(MsgId::LoadUnbalancedParentheses));
-        Store(marked, raw);
+        Store(marked, raw, false);
         return;
       }
     }
@@ -130,7 +130,7 @@ class LineLoader {
       whole = line.starts_with(u"IF ") || line.starts_with(u"DEF_DLL ") || !HasSemicolonOutsideQuotes(line);
     }
     if (whole) {
-      Store(line, line);
+      Store(line, line, inTextBlock);
       return;
     }
     std::vector<std::u16string> pieces = SplitStatements(line);
@@ -141,16 +141,17 @@ class LineLoader {
       if (k > 0 && engine_.Declaring.insideTextBlock) {
         std::u16string marked(kErrorMarker);
         marked.append(engine_.Msg(MsgId::LoadTextBlockPiece));
-        Store(marked, pieces[k]);
+        Store(marked, pieces[k], true);
       } else {
-        Store(pieces[k], pieces[k]);
+        Store(pieces[k], pieces[k], inTextBlock && k == 0);
       }
     }
   }
 
  private:
-  void Store(const std::u16string& statement, std::u16string_view source) {
-    if (IsFileHeader(statement)) {
+  // Text block lines are text: a header or a FEND among them means nothing.
+  void Store(const std::u16string& statement, std::u16string_view source, bool textBlockLine) {
+    if (!textBlockLine && IsFileHeader(statement)) {
       counter_ = 1;
       offset_ = 1;
       fendSeen_ = false;
@@ -161,7 +162,7 @@ class LineLoader {
     engine_.SourceLines.push_back(MaskedSourceEntry(number, source));
     // The wrapper put a FEND of its own before the first definition of every
     // file: from there on the file's lines are one further down the list.
-    if (!fendSeen_ && statement == u"FEND") {
+    if (!textBlockLine && !fendSeen_ && statement == u"FEND") {
       fendSeen_ = true;
       offset_ = 2;
     }

@@ -132,6 +132,14 @@ TEST_F(LoaderTest, LineNumbersRestartPerFileAndSkipTheWrapperFend) {
   }
 }
 
+TEST_F(LoaderTest, TextBlockLinesNeverMoveLineNumbers) {
+  Load(Main({u"TEXTBLOCK T", u"FEND", u"PROCEDURE X.KBS()", u"ENDTEXTBLOCK", u"A = 1"}));
+  const int a = Find(u"A = 1");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(engine().SourceLine(a), u"5,A = 1");
+  EXPECT_EQ(engine().TextBlockTexts.at(0), u"FEND\r\nPROCEDURE X.KBS()");
+}
+
 TEST_F(LoaderTest, OpenModuleAndTextBlockAreReportedAtOnce) {
   struct Case {
     Lines lines;

@@ -307,9 +307,16 @@ TEST_F(BuiltinTest, Int32ArgumentsOutsideThirtyTwoBitsFailWithTheRangeError) {
 // ---- dispatching
 
 TEST_F(BuiltinTest, ABuiltinThisBuildLacksIsReportedByName) {
+  int missing = -1;
+  for (int number = kBuiltinCount - 1; number >= 0; --number) {
+    const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
+    if (!entry.handler && !entry.math && entry.minArguments == 0) missing = number;
+  }
+  if (missing < 0) GTEST_SKIP() << "every built-in is provided";
   ScriptValue result = ScriptValue::Int32(0);
-  DispatchBuiltin(engine, LookupBuiltin(u"GETALLWIN"), u"", engine.GlobalFrame, result);
-  EXPECT_EQ(LastError(), "The built-in function is not available yet: GETALLWIN");
+  DispatchBuiltin(engine, missing, u"", engine.GlobalFrame, result);
+  EXPECT_EQ(LastError(), "The built-in function is not available yet: " +
+                             Utf8(BuiltinNames[static_cast<std::size_t>(missing)].name));
   EXPECT_TRUE(result.IsWide());  // a general call starts with the empty string
 }
 

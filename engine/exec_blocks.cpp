@@ -280,6 +280,7 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
       engine.ReportError(engine.Msg(MsgId::BlockForFailure), &frame);
       return;
     }
+    const std::int32_t closing = *next;
     LoopScope loop(frame, head);
     bool failed = false;
     const ScriptValue start = engine.Evaluate(fields[1], frame, &failed);
@@ -311,17 +312,17 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
         return;
       }
       if (step > 0 ? value > limit : value < limit) break;
-      const RangeEnd end = RunRange(engine, frame, head + 1, *next);
+      const RangeEnd end = RunRange(engine, frame, head + 1, closing);
       if (end == RangeEnd::Left) {
         --frame.pc;
         return;
       }
-      if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, *next)) return;
+      if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, closing)) return;
       // An assignment to the loop variable inside the body lasts only until NEXT.
       engine.SetValue(variable, ScriptValue::Number(value + step), false, false, frame);
       if (engine.RunFailed) return;
     }
-    frame.pc = *next;
+    frame.pc = closing;
   });
 }
 

@@ -162,6 +162,12 @@ const FlowCase kFlowCases[] = {
    {"[]"}},
   {"PrintOfFailedExpressionWritesNothing", {"TRY", "PRINT 1 MOD 0", "EXCEPT", "ENDTRY", "PRINT 2"}, {"2"}},
   {"PrintDisplayForm", {"PRINT \"a<#CR>b<#TAB>c\""}, {"a<#CR>b<#TAB>c"}},
+  {"ErrorInCalleeCaughtByCallersExcept", {"TRY", "F()", "PRINT \"no\"", "EXCEPT", "PRINT TRY_ERRMSG", "PRINT TRY_ERRLINE",
+                                           "ENDTRY", "PROCEDURE F()", "TRY", "X = 1 MOD 0", "FINALLY",
+                                           "PRINT \"f-finally\"", "ENDTRY", "PRINT \"no\"", "FEND"},
+   {"f-finally", "a type isn't correct. or overflow.", "at line 2: F()"}},
+  {"ExitLeavesOnlyTheCallee", {"F()", "PRINT \"back\"", "PROCEDURE F()", "PRINT 1", "EXIT", "PRINT 2", "FEND"},
+   {"1", "back"}},
   {"StatementsSplitBySemicolons", {"A = 1; B = 2; PRINT A + B"}, {"3"}},
 };
 // clang-format on
@@ -208,6 +214,8 @@ const ErrorCase kErrorCases[] = {
    "Number of CONTINUE is wrong\rat line 2: CONTINUE 2", {}},
   {"LoadErrorShownWithoutItsNumber", {"PRINT 1", "X = (A).B(", "PRINT 2"},
    "SyntaxError   \rat line 2: X = (A).B(", {"1"}},
+  {"UnboundedRecursion", {"F()", "PROCEDURE F()", "F()", "FEND"},
+   "Blocks are nested or functions recurse too deeply\rat line 3: F()", {}},
   {"EscapesShownAsWritten", {"X = \"<#CR>\" + 1 MOD 0"},
    "a type isn't correct. or overflow.\rat line 1: X = \"<#CR>\" + 1 MOD 0", {}},
 };

@@ -62,6 +62,8 @@ void TUScript::ReportError(std::u16string_view message, THensuFmt* frame, bool f
   // Set before the modal message: nothing that its message loop dispatches may
   // run script code of a failed run.
   RunFailed = true;
+  // FIXME: a script thread must hand the sound and the message to the main
+  // thread (RunOnMain) once script threads exist.
   host_.ShowMessage(HideSyntaxErrorNumber(std::move(full)), Caption(*this));
 }
 

@@ -165,6 +165,8 @@ void ExecutePrint(TUScript& engine, THensuFmt& frame, std::u16string_view text) 
   bool failed = false;
   const ScriptValue value = engine.Evaluate(RestAfterFirstWord(text), frame, &failed);
   if (failed || engine.StopLevel > 0 || engine.RunFailed) return;
+  // FIXME: from a script thread the output goes through the main thread
+  // (RunOnMain) once script threads exist.
   engine.Print(ValueToText(value));
 }
 
@@ -276,6 +278,8 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
   if (FrameHalted(*this, frame)) return;
   if (frame.pc < 0 || static_cast<std::size_t>(frame.pc) >= frame.body.size()) return;
 
+  // FIXME: the time slice and the stack budget are the main thread's; script
+  // threads will need their own.
   struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }
@@ -285,7 +289,9 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
     const auto here = reinterpret_cast<std::uintptr_t>(&probe);
     stackLimit_ = here > StackBudget ? here - StackBudget : 0;
   } else if (StackExhausted()) {
+    // Reported like any run-time error: a TRY may take it and move pc.
     ReportError(Msg(MsgId::ExecTooDeep), &frame);
+    ++frame.pc;
     return;
   }
 

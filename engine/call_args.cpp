@@ -241,8 +241,8 @@ bool BindParameters(TUScript& engine, const FunctionDefinition& definition, THen
   return true;
 }
 
-void CopyBackReferences(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller,
-                        THensuFmt& callee, const std::vector<ReferenceBinding>& references) {
+void CopyBackReferences(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller, THensuFmt& callee,
+                        const std::vector<ReferenceBinding>& references) {
   for (const ReferenceBinding& binding : references) {
     if (engine.RunFailed) return;
     const Parameter& parameter = definition.parameters[binding.parameter];

@@ -2,10 +2,11 @@
 // expression, resolves here to a user function, a built-in, a DLL function or
 // a COM method.
 
+#include "engine/calls.h"
+
 #include <exception>
 #include <string>
 
-#include "engine/calls.h"
 #include "engine/declarations.h"
 #include "engine/exec_internal.h"
 #include "engine/text_util.h"
@@ -54,12 +55,14 @@ bool IsModulePath(const TUScript& engine, const THensuFmt& frame, std::u16string
   return period != std::u16string_view::npos && engine.ModuleNames.Contains(name.substr(0, period));
 }
 
-// The parameter items of a DLL declaration "(LONG, VAR DWORD[], ...)" in step
-// with the arguments: an item with '[' takes its argument's text.
+// The parameter items of a DLL declaration "LONG, VAR DWORD[]):LIB.DLL" (the
+// text after the name's parenthesis) in step with the arguments: an item with
+// '[' takes its argument's text.
 std::vector<bool> DllArrayItems(std::u16string_view declaration) {
   std::vector<bool> arrays;
-  std::u16string list(declaration);
-  CutToken(list, u"(");
+  std::u16string_view trimmed = TrimBlanks(declaration);
+  if (trimmed.starts_with(u'(')) trimmed.remove_prefix(1);
+  std::u16string list(trimmed);
   for (;;) {
     char16_t delimiter = 0;
     const std::u16string item = CutTokenDelim(list, u",)", false, false, false, false, delimiter);
@@ -145,7 +148,8 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     std::vector<bool> dllArrays;
     int dll = -1;
     if (function >= 0) {
-      parameters = ParseParameterList(Statements[static_cast<std::size_t>(FuncEntries[static_cast<std::size_t>(function)])]);
+      parameters =
+          ParseParameterList(Statements[static_cast<std::size_t>(FuncEntries[static_cast<std::size_t>(function)])]);
     } else if (!callFlag && !threadFlag) {
       const std::u16string_view dllName =
           StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
@@ -175,7 +179,8 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     }
     if (dll >= 0) {
       std::u16string declared = DllNames.At(dll);
-      if (const std::size_t period = declared.rfind(u'.'); period != std::u16string::npos) declared.erase(0, period + 1);
+      if (const std::size_t period = declared.rfind(u'.'); period != std::u16string::npos)
+        declared.erase(0, period + 1);
       if (!CallDllFunctionHook) {
         ReportError(std::u16string(Msg(MsgId::CallDllUnavailable)) + declared, &caller);
         return;

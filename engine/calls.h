@@ -58,7 +58,7 @@ bool BindParameters(TUScript& engine, const FunctionDefinition& definition, THen
                     std::vector<ReferenceBinding>& references);
 
 // Hands the final values of the VAR parameters back to the caller's variables.
-void CopyBackReferences(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller,
-                        THensuFmt& callee, const std::vector<ReferenceBinding>& references);
+void CopyBackReferences(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller, THensuFmt& callee,
+                        const std::vector<ReferenceBinding>& references);
 
 }  // namespace kobu

@@ -39,18 +39,18 @@ void TUScript::SnapshotGlobals(SnapshotAction action) {
 void TUScript::RunConstructors(THensuFmt& frame) {
   std::vector<std::pair<std::int32_t, int>> modules;
   for (int i = 0; i < ModuleNames.Count(); ++i) {
-    const std::int32_t order = static_cast<std::size_t>(i) < ModuleOrders.size() ? ModuleOrders[static_cast<std::size_t>(i)] : i;
+    const auto index = static_cast<std::size_t>(i);
+    const std::int32_t order = index < ModuleOrders.size() ? ModuleOrders[index] : i;
     modules.emplace_back(order, i);
   }
-  std::stable_sort(modules.begin(), modules.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(modules.begin(), modules.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [order, i] : modules) {
     if (StopLevel > 0) return;
     const std::u16string& module = ModuleNames.At(i);
-    std::u16string found;
-    const int constructor = FindFunction(module + u"." + module, kProcedureKind, frame, found, /*exact=*/true);
-    if (constructor < 0) continue;
-    CallUser(FuncEntries[static_cast<std::size_t>(constructor)], found, frame, {}, {}, /*callFlag=*/false,
+    // Looked up directly: a failed constructor before it must not hide it.
+    const int constructor = FuncNames.Find(module + u"." + module);
+    if (constructor < 0 || FuncKinds[static_cast<std::size_t>(constructor)] != kProcedureKind) continue;
+    CallUser(FuncEntries[static_cast<std::size_t>(constructor)], module, frame, {}, {}, /*callFlag=*/false,
              /*threadFlag=*/false, kProcedureKind);
   }
 }
@@ -72,11 +72,10 @@ void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& 
     std::vector<ScriptValue> values;
     values.reserve(parameters.size());
     for (const std::u16string& parameter : parameters) values.push_back(ScriptValue::Wide(parameter));
-    std::u16string module;
-    const int main = FindFunction(name, kFunctionKind | kProcedureKind, *frame, module, /*exact=*/true);
-    if (main >= 0) {
+    // Looked up directly: the main body runs even after a constructor failed.
+    if (const int main = FuncNames.Find(name); main >= 0) {
       const auto index = static_cast<std::size_t>(main);
-      CallUser(FuncEntries[index], module, *frame, texts, values, /*callFlag=*/true, /*threadFlag=*/false,
+      CallUser(FuncEntries[index], u"", *frame, texts, values, /*callFlag=*/true, /*threadFlag=*/false,
                FuncKinds[index]);
     }
   } catch (const std::exception& error) {

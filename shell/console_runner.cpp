@@ -163,8 +163,8 @@ int RunConsoleScript(const ConsoleOptions& options, std::FILE* out, std::FILE* e
   // Leave room below the budget for what runs after the last check: the error
   // report and its output.
   constexpr std::size_t kBudget = platform::kScriptStackBytes - platform::kScriptStackBytes / 16;
-  const bool ran = platform::RunWithStack(platform::kScriptStackBytes,
-                                          [&] { status = Play(options, host, language, kBudget); });
+  const bool ran =
+      platform::RunWithStack(platform::kScriptStackBytes, [&] { status = Play(options, host, language, kBudget); });
   if (!ran) status = Play(options, host, language, 0);
   return status;
 }

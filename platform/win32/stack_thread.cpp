@@ -1,8 +1,9 @@
 #include "platform/stack_thread.h"
 
-#include <cstdint>
 #include <process.h>
 #include <windows.h>
+
+#include <cstdint>
 
 namespace kobu::platform {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -14,66 +15,170 @@
 namespace kobu {
 namespace {
 
+bool IsNumberKind(ValueKind kind) {
+  return kind == ValueKind::Double || kind == ValueKind::Int32 || kind == ValueKind::Int16 ||
+         kind == ValueKind::UInt8 || kind == ValueKind::UInt16;
+}
+
+ScriptValue MakeNumber(ValueKind kind, double number) {
+  switch (kind) {
+    case ValueKind::Int32:
+      return ScriptValue::Int32(static_cast<std::int32_t>(number));
+    case ValueKind::Int16:
+      return ScriptValue::Int16(static_cast<std::int16_t>(number));
+    case ValueKind::UInt8:
+      return ScriptValue::UInt8(static_cast<std::uint8_t>(number));
+    case ValueKind::UInt16:
+      return ScriptValue::UInt16(static_cast<std::uint16_t>(number));
+    default:
+      return ScriptValue::Number(number);
+  }
+}
+
+// One operand. Numbers, by far the most common operands, are kept unboxed as
+// their kind and a double; everything else is a ScriptValue constructed in
+// place only when needed.
+class Slot {
+ public:
+  Slot() = default;
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  ~Slot() { Clear(); }
+
+  bool IsBoxed() const { return boxed_; }
+  double Number() const { return number_; }
+  ScriptValue& Value() { return *std::launder(reinterpret_cast<ScriptValue*>(storage_)); }
+
+  void SetNumber(ValueKind kind, double number) {
+    Clear();
+    kind_ = kind;
+    number_ = number;
+  }
+  void Set(const ScriptValue& value) {
+    if (IsNumberKind(value.Kind())) {
+      SetNumber(value.Kind(), value.NumberValue());
+    } else if (boxed_) {
+      Value() = value;
+    } else {
+      new (storage_) ScriptValue(value);
+      boxed_ = true;
+    }
+  }
+  void Set(ScriptValue&& value) {
+    if (IsNumberKind(value.Kind())) {
+      SetNumber(value.Kind(), value.NumberValue());
+    } else if (boxed_) {
+      Value() = std::move(value);
+    } else {
+      new (storage_) ScriptValue(std::move(value));
+      boxed_ = true;
+    }
+  }
+  // Makes the operand a ScriptValue for the general operators.
+  ScriptValue& Box() {
+    if (!boxed_) {
+      new (storage_) ScriptValue(MakeNumber(kind_, number_));
+      boxed_ = true;
+    }
+    return Value();
+  }
+  ScriptValue Take() { return boxed_ ? std::move(Value()) : MakeNumber(kind_, number_); }
+
+ private:
+  void Clear() {
+    if (boxed_) {
+      std::destroy_at(&Value());
+      boxed_ = false;
+    }
+  }
+
+  bool boxed_ = false;
+  ValueKind kind_ = ValueKind::Double;
+  double number_ = 0;
+  alignas(ScriptValue) unsigned char storage_[sizeof(ScriptValue)];
+};
+
 // The operand stack of one evaluation. Most expressions need a handful of
 // entries, kept in place; deeper ones get a heap block of the size the
 // compiler computed.
-class ValueStack {
+class SlotStack {
  public:
-  explicit ValueStack(std::size_t capacity) {
+  explicit SlotStack(std::size_t capacity) {
     if (capacity > kInline) {
       heap_ = std::make_unique<Storage[]>(capacity);
-      base_ = reinterpret_cast<ScriptValue*>(heap_.get());
+      base_ = reinterpret_cast<Slot*>(heap_.get());
     }
   }
-  ~ValueStack() {
+  ~SlotStack() {
     while (size_ > 0) Pop();
   }
-  ValueStack(const ValueStack&) = delete;
-  ValueStack& operator=(const ValueStack&) = delete;
+  SlotStack(const SlotStack&) = delete;
+  SlotStack& operator=(const SlotStack&) = delete;
 
-  ScriptValue& Push() { return *new (base_ + size_++) ScriptValue(); }
-  void Push(const ScriptValue& value) { new (base_ + size_++) ScriptValue(value); }
+  Slot& Push() { return *new (base_ + size_++) Slot(); }
   void Pop() { std::destroy_at(base_ + --size_); }
-  ScriptValue& Top(std::size_t below = 0) { return base_[size_ - 1 - below]; }
-  std::size_t Size() const { return size_; }
+  Slot& Top(std::size_t below = 0) { return base_[size_ - 1 - below]; }
 
  private:
   static constexpr std::size_t kInline = 16;
   struct Storage {
-    alignas(ScriptValue) unsigned char bytes[sizeof(ScriptValue)];
+    alignas(Slot) unsigned char bytes[sizeof(Slot)];
   };
   Storage inline_[kInline];
   std::unique_ptr<Storage[]> heap_;
-  ScriptValue* base_ = reinterpret_cast<ScriptValue*>(inline_);
+  Slot* base_ = reinterpret_cast<Slot*>(inline_);
   std::size_t size_ = 0;
 };
 
 enum class Outcome { Done, Error, TooDeep, Abandoned };
 
+// Whether a finite number has a fractional part; cheaper than std::trunc,
+// which is a library call on baseline x86.
+bool HasFraction(double number) {
+  constexpr double kAllWhole = 4503599627370496.0;  // 2^52: every double from here on is whole
+  if (!(number > -kAllWhole && number < kAllWhole)) return false;
+  return static_cast<double>(static_cast<std::int64_t>(number)) != number;
+}
+
+double RoundedResult(const TUScript& engine, double number) {
+  // FIXME: the FPU control word saved at load time is to be restored here
+  // when a DLL call has changed it; the DLL layer does not exist yet.
+  if (engine.Options.roundValue || !HasFraction(number)) return number;
+  return RoundTo12Places(number);
+}
+
 // The final form of a result: a Double with a fraction is rounded to 12
 // places, and a wide string has its escapes expanded.
-void FinishValue(const TUScript& engine, ScriptValue& value) {
-  if (value.IsDouble()) {
-    // FIXME: the FPU control word saved at load time is to be restored here
-    // when a DLL call has changed it; the DLL layer does not exist yet.
-    const double number = value.NumberValue();
-    if (!engine.Options.roundValue && number != std::trunc(number)) {
-      value = ScriptValue::Number(RoundTo12Places(number));
+void FinishSlot(const TUScript& engine, Slot& slot) {
+  if (!slot.IsBoxed()) {
+    // Only a Double can have a fraction.
+    if (HasFraction(slot.Number())) {
+      slot.SetNumber(ValueKind::Double, RoundedResult(engine, slot.Number()));
     }
-  } else if (value.IsWide()) {
-    ExpandEscapes(value.WideText(), engine.Options.specialChar);
+    return;
   }
+  ScriptValue& value = slot.Value();
+  if (value.IsWide()) ExpandEscapes(value.WideText(), engine.Options.specialChar);
+}
+
+bool IndexNumber(Slot& slot, double& number) {
+  if (!slot.IsBoxed()) {
+    number = slot.Number();
+    return true;
+  }
+  return ArithmeticNumber(slot.Value(), number);
 }
 
 // Selects an element of an array result with 1 to 3 indexes (F(1)[0]).
-bool IndexArray(ScriptValue& target, ValueStack& stack, std::size_t count) {
-  if (!target.IsArray() || count < 1 || count > 3) return false;
-  const ScriptArray& array = target.ArrayValue();
+bool IndexArray(SlotStack& stack, std::size_t count) {
+  Slot& target = stack.Top(count);
+  if (!target.IsBoxed() || !target.Value().IsArray() || count < 1 || count > 3) return false;
+  const ScriptArray& array = target.Value().ArrayValue();
   if (array.Dimensions() != count) return false;
   std::size_t flat = 0;
   for (std::size_t k = 0; k < count; ++k) {
     double number = 0;
-    if (!ArithmeticNumber(stack.Top(count - 1 - k), number) || !std::isfinite(number)) return false;
+    if (!IndexNumber(stack.Top(count - 1 - k), number) || !std::isfinite(number)) return false;
     const double index = std::trunc(number);
     const double lower = array.bounds.empty() ? 0 : array.bounds[k].lower;
     const double extent = array.bounds.empty() ? static_cast<double>(array.elements.size()) : array.bounds[k].count;
@@ -83,7 +188,7 @@ bool IndexArray(ScriptValue& target, ValueStack& stack, std::size_t count) {
   }
   if (flat >= array.elements.size()) return false;
   ScriptValue element = array.elements[flat];
-  target = std::move(element);
+  target.Set(std::move(element));
   return true;
 }
 
@@ -94,6 +199,7 @@ class Machine {
         frame_(frame),
         startPc_(frame.pc),
         failedAtStart_(engine.RunFailed.load(std::memory_order_relaxed)),
+        checkMode_(engine.CheckMode),
         rules_{engine.Options.sameString, engine.Options.specialChar} {}
 
   Outcome Run(CompiledExpression& code, ScriptValue& result);
@@ -107,67 +213,117 @@ class Machine {
   }
   // A failing operator makes its level's value 0 and the whole evaluation an
   // error; evaluation goes on so that the calls the text makes still run.
-  void Failed(ScriptValue& value) {
+  void Failed(Slot& slot) {
     error_ = true;
-    value = ScriptValue::Int32(0);
+    slot.SetNumber(ValueKind::Int32, 0);
   }
+  void PushName(CompiledExpression& code, const EvalInstruction& instruction, Slot& slot);
+  void Binary(const EvalInstruction& instruction, Slot& left, Slot& right);
 
   TUScript& engine_;
   THensuFmt& frame_;
   const std::int32_t startPc_;
   const bool failedAtStart_;
+  const bool checkMode_;
   const TextRules rules_;
   bool error_ = false;
 };
 
+void Machine::PushName(CompiledExpression& code, const EvalInstruction& instruction, Slot& slot) {
+  EvalName& name = code.names[instruction.operand];
+  if (const ScriptValue* known = PeekExpressionName(engine_, frame_, name)) {
+    slot.Set(*known);
+  } else {
+    ScriptValue value;
+    ReadExpressionName(engine_, frame_, name, value);
+    slot.Set(std::move(value));
+  }
+  if (!(instruction.flags & kNegateFlag)) return;
+  double number = 0;
+  if (!slot.IsBoxed()) {
+    slot.SetNumber(ValueKind::Double, 0.0 - slot.Number());  // never -0
+  } else if (ArithmeticNumber(slot.Value(), number)) {
+    slot.SetNumber(ValueKind::Double, 0.0 - number);
+  } else {
+    Failed(slot);
+  }
+}
+
+void Machine::Binary(const EvalInstruction& instruction, Slot& left, Slot& right) {
+  const EvalOp op = instruction.op;
+  if (!left.IsBoxed() && !right.IsBoxed()) {
+    // The common arithmetic of loops, without the general dispatch.
+    if (op == EvalOp::Add || op == EvalOp::Subtract || op == EvalOp::Multiply) {
+      const double out = op == EvalOp::Add        ? left.Number() + right.Number()
+                         : op == EvalOp::Subtract ? left.Number() - right.Number()
+                                                  : left.Number() * right.Number();
+      if (std::isfinite(out)) {
+        left.SetNumber(ValueKind::Double, out);
+      } else {
+        Failed(left);
+      }
+      return;
+    }
+    if (op == EvalOp::Compare) {
+      left.SetNumber(ValueKind::Int32, CompareDoubles(left.Number(), right.Number(), instruction.compare) ? 1 : 0);
+      return;
+    }
+    double out = 0;
+    if (ArithmeticDoubles(op, left.Number(), right.Number(), checkMode_, out)) {
+      left.SetNumber(ValueKind::Double, out);
+    } else {
+      Failed(left);
+    }
+    return;
+  }
+  ScriptValue& a = left.Box();
+  const ScriptValue& b = right.Box();
+  bool ok = false;
+  if (op == EvalOp::Compare) {
+    bool answer = false;
+    ok = CompareValues(a, b, instruction.compare, instruction.flags & kLeftEmptyWordFlag,
+                       instruction.flags & kRightEmptyWordFlag, rules_, answer);
+    if (ok) left.SetNumber(ValueKind::Int32, answer ? 1 : 0);
+  } else if (op == EvalOp::Add) {
+    ok = AddValues(a, b);
+  } else {
+    ok = ArithmeticValues(op, a, b, checkMode_);
+  }
+  if (!ok) Failed(left);
+}
+
 Outcome Machine::Run(CompiledExpression& code, ScriptValue& result) {
-  ValueStack stack(code.maxStack);
-  const bool checkMode = engine_.CheckMode;
+  SlotStack stack(code.maxStack);
   for (const EvalInstruction& instruction : code.code) {
     switch (instruction.op) {
+      case EvalOp::PushNumber:
+        stack.Push().SetNumber(ValueKind::Double, instruction.number);
+        break;
       case EvalOp::PushConst:
-        stack.Push(code.constants[instruction.operand]);
+        stack.Push().Set(code.constants[instruction.operand]);
         break;
-      case EvalOp::PushName: {
-        ScriptValue& value = stack.Push();
-        ReadExpressionName(engine_, frame_, code.names[instruction.operand], value);
+      case EvalOp::PushName:
+        PushName(code, instruction, stack.Push());
         if (Interrupted()) return Outcome::Abandoned;
-        if (instruction.flags & kNegateFlag) {
-          double number = 0;
-          if (ArithmeticNumber(value, number)) {
-            value = ScriptValue::Number(0.0 - number);  // never -0
-          } else {
-            Failed(value);
-          }
-        }
         break;
-      }
       case EvalOp::Call: {
         bool failed = false;
         ScriptValue value = engine_.CallByText(code.texts[instruction.operand], frame_, failed);
         if (failed || Interrupted()) return Outcome::Abandoned;
-        stack.Push(value);
+        stack.Push().Set(std::move(value));
         break;
       }
-      case EvalOp::Not:
-        if (!NotValue(stack.Top(), rules_)) Failed(stack.Top());
-        break;
-      case EvalOp::Compare: {
-        bool answer = false;
-        ScriptValue& left = stack.Top(1);
-        if (CompareValues(left, stack.Top(), instruction.compare, instruction.flags & kLeftEmptyWordFlag,
-                          instruction.flags & kRightEmptyWordFlag, rules_, answer)) {
-          left = ScriptValue::Int32(answer ? 1 : 0);
-        } else {
-          Failed(left);
+      case EvalOp::Not: {
+        Slot& slot = stack.Top();
+        if (!slot.IsBoxed()) {
+          slot.SetNumber(ValueKind::Int32, slot.Number() == 0 ? 1 : 0);
+        } else if (!NotValue(slot.Value(), rules_)) {
+          Failed(slot);
         }
-        stack.Pop();
         break;
       }
+      case EvalOp::Compare:
       case EvalOp::Add:
-        if (!AddValues(stack.Top(1), stack.Top())) Failed(stack.Top(1));
-        stack.Pop();
-        break;
       case EvalOp::Subtract:
       case EvalOp::Multiply:
       case EvalOp::Divide:
@@ -175,20 +331,19 @@ Outcome Machine::Run(CompiledExpression& code, ScriptValue& result) {
       case EvalOp::Or:
       case EvalOp::Xor:
       case EvalOp::And:
-        if (!ArithmeticValues(instruction.op, stack.Top(1), stack.Top(), checkMode)) Failed(stack.Top(1));
+        Binary(instruction, stack.Top(1), stack.Top());
         stack.Pop();
         break;
       case EvalOp::Finish:
-        FinishValue(engine_, stack.Top());
+        FinishSlot(engine_, stack.Top());
         break;
       case EvalOp::Index: {
         const std::size_t count = instruction.operand;
-        ScriptValue& target = stack.Top(count);
-        if (checkMode) {
+        if (checkMode_) {
           // Checking knows no values: the indexes only had to parse.
-          if (code.texts[instruction.extra].size() < 3) Failed(target);
-        } else if (!IndexArray(target, stack, count)) {
-          Failed(target);
+          if (code.texts[instruction.extra].size() < 3) Failed(stack.Top(count));
+        } else if (!IndexArray(stack, count)) {
+          Failed(stack.Top(count));
         }
         for (std::size_t k = 0; k < count; ++k) stack.Pop();
         break;
@@ -199,8 +354,8 @@ Outcome Machine::Run(CompiledExpression& code, ScriptValue& result) {
     }
   }
   if (error_) return Outcome::Error;
-  result = std::move(stack.Top());
-  FinishValue(engine_, result);
+  FinishSlot(engine_, stack.Top());
+  result = stack.Top().Take();
   return Outcome::Done;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/eval_cache.h"
 
+#include <cstring>
+
 namespace kobu {
 
 struct ExpressionCache::Entry {
@@ -23,7 +25,10 @@ CompiledExpression* ExpressionCache::Find(std::size_t statement, std::u16string_
   if (!chunk) return nullptr;
   for (const Entry* entry = chunk->heads[statement & (kChunkSize - 1)].load(std::memory_order_acquire); entry;
        entry = entry->next.load(std::memory_order_acquire)) {
-    if (entry->expression->source == text) return entry->expression.get();
+    const std::u16string& source = entry->expression->source;
+    if (source.size() == text.size() && std::memcmp(source.data(), text.data(), text.size() * sizeof(char16_t)) == 0) {
+      return entry->expression.get();
+    }
   }
   return nullptr;
 }

@@ -213,7 +213,9 @@ bool Compiler::CompileSimpleOperand() {
   switch (token_.kind) {
     case TokenKind::Number: {
       const double number = TextToNumber(token_.text);
-      PushConstant(ScriptValue::Number(negate ? 0.0 - number : number));  // never -0
+      EvalInstruction push{EvalOp::PushNumber};
+      push.number = negate ? 0.0 - number : number;  // never -0
+      Emit(push, 1);
       break;
     }
     case TokenKind::Name: {

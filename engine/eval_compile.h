@@ -16,9 +16,10 @@
 namespace kobu {
 
 enum class EvalOp : std::uint8_t {
-  PushConst,  // constants[operand]
-  PushName,   // names[operand]: variable layer (or COM, for a dotted path decided at run time)
-  Call,       // texts[operand]: the call dispatcher
+  PushConst,   // constants[operand]
+  PushNumber,  // number: a number literal (with its sign)
+  PushName,    // names[operand]: variable layer (or COM, for a dotted path decided at run time)
+  Call,        // texts[operand]: the call dispatcher
   Not,
   Or,
   Xor,
@@ -45,6 +46,7 @@ struct EvalInstruction {
   CompareOp compare = CompareOp::Equal;
   std::uint32_t operand = 0;
   std::uint32_t extra = 0;
+  double number = 0;
 };
 
 inline constexpr std::uint8_t kNegateFlag = 1;          // PushName: the operand had a leading '-'

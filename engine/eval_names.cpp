@@ -44,8 +44,17 @@ bool FrameMayHave(const THensuFmt& frame, std::u16string_view name) {
   return false;
 }
 
+// Names are short: a plain loop beats a call to memcmp.
+bool SameName(const std::u16string& stored, std::u16string_view name) {
+  if (stored.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (stored[i] != name[i]) return false;
+  }
+  return true;
+}
+
 const ScriptValue* ScalarAt(const THensuFmt& frame, int slot, std::u16string_view name) {
-  if (slot >= frame.VariableCount() || frame.variableNames.At(slot) != name) return nullptr;
+  if (slot >= frame.VariableCount() || !SameName(frame.variableNames.At(slot), name)) return nullptr;
   const auto index = static_cast<std::size_t>(slot);
   if (!frame.variableBounds[index].empty() || frame.variableValues[index].empty()) return nullptr;
   return &frame.variableValues[index][0];
@@ -55,30 +64,23 @@ bool RunsPlainFunction(const TUScript& engine, const THensuFmt& frame) {
   return &frame != &engine.GlobalFrame && frame.module.empty();
 }
 
-bool ReadByHint(const TUScript& engine, const THensuFmt& frame, std::u16string_view name, std::int32_t hint,
-                ScriptValue& value) {
+const ScriptValue* ReadByHint(const TUScript& engine, const THensuFmt& frame, std::u16string_view name,
+                              std::int32_t hint) {
+  static const ScriptValue kTrue = ScriptValue::Bool(true);
+  static const ScriptValue kFalse = ScriptValue::Bool(false);
   const int slot = hint & kHintSlotMask;
   switch (hint >> kHintKindShift) {
     case kLocalHint:
-      if (const ScriptValue* scalar = ScalarAt(frame, slot, name)) {
-        value = *scalar;
-        return true;
-      }
-      return false;
+      return ScalarAt(frame, slot, name);
     case kGlobalHint:
-      if (!RunsPlainFunction(engine, frame) || FrameMayHave(frame, name)) return false;
-      if (const ScriptValue* scalar = ScalarAt(engine.GlobalFrame, slot, name)) {
-        value = *scalar;
-        return true;
-      }
-      return false;
+      if (!RunsPlainFunction(engine, frame) || FrameMayHave(frame, name)) return nullptr;
+      return ScalarAt(engine.GlobalFrame, slot, name);
     case kTrueHint:
     case kFalseHint:
-      if (FrameMayHave(frame, name)) return false;
-      value = ScriptValue::Bool((hint >> kHintKindShift) == kTrueHint);
-      return true;
+      if (FrameMayHave(frame, name)) return nullptr;
+      return (hint >> kHintKindShift) == kTrueHint ? &kTrue : &kFalse;
     default:
-      return false;
+      return nullptr;
   }
 }
 
@@ -105,26 +107,36 @@ bool IsVariablePath(const TUScript& engine, const THensuFmt& frame, std::u16stri
 
 }  // namespace
 
+const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& frame, EvalName& name) {
+  if (name.nameClass != NameClass::Simple || engine.CheckMode || engine.RunFailed.load(std::memory_order_relaxed)) {
+    return nullptr;
+  }
+  const std::int32_t known = std::atomic_ref<std::int32_t>(name.slotHint).load(std::memory_order_relaxed);
+  return known == kNoHint ? nullptr : ReadByHint(engine, frame, name.text, known);
+}
+
 void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value) {
   if (name.nameClass == NameClass::Dotted && !IsVariablePath(engine, frame, name.text)) {
     value = engine.ComGet(name.text, frame);
     return;
   }
-  if (name.nameClass != NameClass::Simple || engine.CheckMode) {
+  if (engine.CheckMode) {
+    value = engine.CheckNameRead(name.text, frame);
+    return;
+  }
+  if (name.nameClass != NameClass::Simple) {
     value = engine.GetValue(name.text, frame);
     return;
   }
-  std::atomic_ref<std::int32_t> hint(name.slotHint);
-  if (engine.RunFailed.load(std::memory_order_relaxed)) {
-    value = ScriptValue::Int32(0);
+  if (const ScriptValue* known = PeekExpressionName(engine, frame, name)) {
+    value = *known;
     return;
   }
-  const std::int32_t known = hint.load(std::memory_order_relaxed);
-  if (known != kNoHint && ReadByHint(engine, frame, name.text, known, value)) return;
+  // GetValue reads nothing once the run has failed; neither does a hint.
   const std::int32_t pc = frame.pc;
   value = engine.GetValue(name.text, frame);
   if (!engine.RunFailed.load(std::memory_order_relaxed) && frame.pc == pc) {
-    hint.store(FindHint(engine, frame, name.text), std::memory_order_relaxed);
+    std::atomic_ref<std::int32_t>(name.slotHint).store(FindHint(engine, frame, name.text), std::memory_order_relaxed);
   }
 }
 

@@ -15,6 +15,10 @@ namespace kobu {
 
 class TUScript;
 
+// The stored value that the name reads, when its slot hint still holds (no
+// message can result then); null when the name needs the full lookup.
+const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& frame, EvalName& name);
+
 // Reads the name into value. Dotted names go to the COM layer unless they are
 // module, THIS., GLOBAL. or WITH paths.
 void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value);

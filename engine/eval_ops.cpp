@@ -175,17 +175,20 @@ bool AddValues(ScriptValue& left, const ScriptValue& right) {
   return JoinTexts(left, a, b);
 }
 
-bool ArithmeticValues(EvalOp op, ScriptValue& left, const ScriptValue& right, bool checkMode) {
-  double a = 0;
-  double b = 0;
-  if (!ArithmeticNumber(left, a) || !ArithmeticNumber(right, b)) return false;
+bool ArithmeticDoubles(EvalOp op, double a, double b, bool checkMode, double& out) {
   switch (op) {
+    case EvalOp::Add:
+      out = a + b;
+      break;
     case EvalOp::Subtract:
-      return StoreNumber(left, a - b);
+      out = a - b;
+      break;
     case EvalOp::Multiply:
-      return StoreNumber(left, a * b);
+      out = a * b;
+      break;
     case EvalOp::Divide:
-      return StoreNumber(left, b == 0 ? 0.0 : a / b);
+      out = b == 0 ? 0.0 : a / b;
+      break;
     case EvalOp::Mod: {
       a = std::nearbyint(a);
       b = std::nearbyint(b);
@@ -197,8 +200,8 @@ bool ArithmeticValues(EvalOp op, ScriptValue& left, const ScriptValue& right, bo
         divisor = 1;
       }
       // INT64_MIN % -1 traps on x86; the remainder is 0 anyway.
-      const std::int64_t remainder = divisor == -1 ? 0 : dividend % divisor;
-      return StoreNumber(left, static_cast<double>(remainder));
+      out = static_cast<double>(divisor == -1 ? 0 : dividend % divisor);
+      break;
     }
     case EvalOp::Or:
     case EvalOp::Xor:
@@ -208,12 +211,27 @@ bool ArithmeticValues(EvalOp op, ScriptValue& left, const ScriptValue& right, bo
       if (!FitsInt64(a) || !FitsInt64(b)) return false;
       const auto x = static_cast<std::int64_t>(a);
       const auto y = static_cast<std::int64_t>(b);
-      const std::int64_t bits = op == EvalOp::Or ? (x | y) : op == EvalOp::Xor ? (x ^ y) : (x & y);
-      return StoreNumber(left, static_cast<double>(bits));
+      out = static_cast<double>(op == EvalOp::Or ? (x | y) : op == EvalOp::Xor ? (x ^ y) : (x & y));
+      break;
     }
     default:
       return false;
   }
+  // Overflow to an infinity (or a NaN from one) is the expression's failure.
+  return std::isfinite(out);
+}
+
+bool CompareDoubles(double a, double b, CompareOp op) { return Decide(CompareNumbers(a, b), op); }
+
+bool ArithmeticValues(EvalOp op, ScriptValue& left, const ScriptValue& right, bool checkMode) {
+  double a = 0;
+  double b = 0;
+  double out = 0;
+  if (!ArithmeticNumber(left, a) || !ArithmeticNumber(right, b) || !ArithmeticDoubles(op, a, b, checkMode, out)) {
+    return false;
+  }
+  left = ScriptValue::Number(out);
+  return true;
 }
 
 bool NotValue(ScriptValue& value, const TextRules& rules) {

@@ -28,6 +28,12 @@ struct TextRules {
 // a Double. In checkMode a MOD divisor is taken as 1.
 [[nodiscard]] bool ArithmeticValues(EvalOp op, ScriptValue& left, const ScriptValue& right, bool checkMode);
 
+// The same operators on two numbers (every numeric kind behaves alike in
+// them): out receives the Double result.
+[[nodiscard]] bool ArithmeticDoubles(EvalOp op, double a, double b, bool checkMode, double& out);
+// Comparison of two numbers.
+bool CompareDoubles(double a, double b, CompareOp op);
+
 // The '!' operator: 1 when the operand equals 0 (Empty counting as 0), else 0.
 [[nodiscard]] bool NotValue(ScriptValue& value, const TextRules& rules);
 

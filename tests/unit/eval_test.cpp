@@ -260,7 +260,8 @@ TEST_F(EvalTest, CallsAndMemberPathsGoToTheirLayers) {
   EXPECT_EQ(Describe(Eval(u"1 + F(1, (2))", &failed)), "Int32 0");
   EXPECT_TRUE(failed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].find(u"F"), std::u16string::npos);
+  // The dispatcher has said why; the evaluator adds no message of its own.
+  EXPECT_EQ(host.messages[0].find(u"a type isn't correct"), std::u16string::npos);
   Recover();
   Eval(u"OBJ.Value", &failed);
   EXPECT_TRUE(failed);

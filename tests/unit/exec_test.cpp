@@ -459,5 +459,71 @@ TEST_F(ExecTest, LogPathSettingNamesAFolderOrAFile) {
   EXPECT_EQ(engine.LogFilePath(), u"");
 }
 
+TEST_F(ExecTest, ErrorInACalledFileNamesTheFile) {
+  const std::u16string folder = W(std::string(KOBU_TEST_DATA) + "/exec");
+  const std::u16string mainPath = folder + u"/main.kbs";
+  std::vector<std::u16string> lines;
+  TextEncoding encoding{};
+  ASSERT_TRUE(LoadTextFile(mainPath, lines, encoding));
+  ProgramFileTimes times;
+  ProgramBuildOptions options;
+  options.baseDirectory = folder;
+  ProgramBuildResult built = BuildProgramText(mainPath, lines, times, options);
+  ASSERT_TRUE(built.ok);
+  engine.Load(built.lines);
+  engine.Run(u"__MAIN__", {});
+  EXPECT_EQ(host.output, (Strings{"main", "sub"}));
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& text = host.messages[0].text;
+  EXPECT_TRUE(text.starts_with("a type isn't correct. or overflow.\r")) << text;
+  EXPECT_TRUE(text.ends_with("SUB.KBS: at line 2: X = 1 MOD 0")) << text;
+  EXPECT_NE(text.find("EXEC"), std::string::npos) << "the prefix is the file's path: " << text;
+}
+
+TEST_F(ExecTest, WarningsGoThroughTryOrLetTheRunGoOn) {
+  Load({"TRY", "PRINT 1", "EXCEPT", "PRINT TRY_ERRMSG", "ENDTRY", "PRINT 2"});
+  PrepareFrame(main, u"__MAIN__");
+  engine.ExecuteStatement(main);  // TRY
+  engine.ReportWarning(u"  file busy ", &main);
+  EXPECT_EQ(host.output, (Strings{"file busy"}));
+  EXPECT_EQ(main.pc, 3);  // just before ENDTRY
+  ++main.pc;              // the step of the statement that warned
+  engine.RunFrame(main);
+  EXPECT_EQ(host.output, (Strings{"file busy", "2"}));
+  EXPECT_TRUE(host.messages.empty()) << Shown();
+
+  // Without a TRY the message is shown and the run goes on; with a TRY that
+  // has no EXCEPT it ends the run.
+  Load({"PRINT 1", "TRY", "PRINT 2", "FINALLY", "PRINT 3", "ENDTRY"});
+  PrepareFrame(main, u"__MAIN__");
+  engine.ReportWarning(u"plain", &main);
+  EXPECT_FALSE(engine.RunFailed);
+  engine.ExecuteStatement(main);
+  engine.ExecuteStatement(main);  // TRY
+  engine.ReportWarning(u"inside", &main);
+  EXPECT_TRUE(engine.RunFailed);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text, "plain");
+  EXPECT_EQ(host.messages[1].text, "inside");
+  EXPECT_EQ(host.output, (Strings{"file busy", "2", "1", "3"}));
+}
+
+TEST_F(ExecTest, MessagePumpFlushesTheLogOncePerMinute) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kobu_exec_pump_test.log";
+  std::filesystem::remove(file);
+  Run({"OPTION LOGFILE=2", "OPTION LOGPATH=\"" + file.string() + "\"", "PRINT 1"});
+  EXPECT_EQ(engine.LogFilePath(), W(file.string()));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  engine.PumpMessages(1);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+  engine.Print(u"2");
+  engine.PumpMessages(1);  // same minute: no second write
+  EXPECT_FALSE(std::filesystem::exists(file));
+  engine.FlushLog();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+}
+
 }  // namespace
 }  // namespace kobu

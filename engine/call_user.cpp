@@ -94,14 +94,13 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
   callee->activeExceptCount = caller.activeExceptCount;
   if (kind == kFunctionKind) AddVariable(*callee, kResult, {});
 
-  FunctionDefinition parsed;
+  std::shared_ptr<const FunctionDefinition> parsed;
   std::vector<ReferenceBinding> references;
   if (callFlag) {
     DeclareValueArray(*callee, kParamStr, argumentValues);
   } else {
-    parsed.definitionText = Statements[static_cast<std::size_t>(definition)];
-    parsed.parameters = ParseParameterList(parsed.definitionText);
-    if (!BindParameters(*this, parsed, caller, *callee, argumentTexts, argumentValues, references)) {
+    parsed = DefinitionAt(*this, definition);
+    if (!BindParameters(*this, *parsed, caller, *callee, argumentTexts, argumentValues, references)) {
       return ScriptValue::Int32(0);
     }
   }
@@ -113,7 +112,7 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
   }
 
   ScriptValue result = kind == kFunctionKind ? ScalarOf(*callee, kResult) : ScriptValue::Int32(0);
-  if (!references.empty()) CopyBackReferences(*this, parsed, caller, *callee, references);
+  if (!references.empty()) CopyBackReferences(*this, *parsed, caller, *callee, references);
   if (callee->deferredError && caller.activeExceptCount > 0 && !RunFailed) {
     ReportError(callee->tryMessage, &caller);
   }

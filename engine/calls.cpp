@@ -5,7 +5,9 @@
 #include "engine/calls.h"
 
 #include <exception>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "engine/declarations.h"
 #include "engine/exec_internal.h"
@@ -73,6 +75,28 @@ std::vector<bool> DllArrayItems(std::u16string_view declaration) {
 }
 
 }  // namespace
+
+struct CallCache {
+  std::mutex mutex;
+  std::unordered_map<std::int32_t, std::shared_ptr<const FunctionDefinition>> definitions;
+};
+
+std::shared_ptr<const FunctionDefinition> DefinitionAt(TUScript& engine, std::int32_t definition) {
+  // Created by the first call, which runs on the main thread before any script thread exists.
+  if (!engine.callCache_) engine.callCache_ = std::make_shared<CallCache>();
+  CallCache& cache = *engine.callCache_;
+  const std::u16string& text = engine.Statements[static_cast<std::size_t>(definition)];
+  const std::lock_guard lock(cache.mutex);
+  std::shared_ptr<const FunctionDefinition>& entry = cache.definitions[definition];
+  // A statement number names another definition after the next Load.
+  if (!entry || entry->definitionText != text) {
+    auto parsed = std::make_shared<FunctionDefinition>();
+    parsed->definitionText = text;
+    parsed->parameters = ParseParameterList(text);
+    entry = std::move(parsed);
+  }
+  return entry;
+}
 
 int TUScript::FindFunction(std::u16string_view name, int kindMask, const THensuFmt& frame, std::u16string& module,
                            bool exact) {
@@ -144,12 +168,11 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     }
 
     const std::vector<std::u16string> argumentTexts = SplitArguments(argumentText);
-    std::vector<Parameter> parameters;
+    std::shared_ptr<const FunctionDefinition> definition;
     std::vector<bool> dllArrays;
     int dll = -1;
     if (function >= 0) {
-      parameters =
-          ParseParameterList(Statements[static_cast<std::size_t>(FuncEntries[static_cast<std::size_t>(function)])]);
+      definition = DefinitionAt(*this, FuncEntries[static_cast<std::size_t>(function)]);
     } else if (!callFlag && !threadFlag) {
       const std::u16string_view dllName =
           StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
@@ -165,7 +188,10 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
         argumentValues[i] = ScriptValue::Wide(argument);
         continue;
       }
-      if ((i < parameters.size() && parameters[i].isArray) || (i < dllArrays.size() && dllArrays[i])) continue;
+      if ((definition && i < definition->parameters.size() && definition->parameters[i].isArray) ||
+          (i < dllArrays.size() && dllArrays[i])) {
+        continue;
+      }
       bool failed = false;
       argumentValues[i] = Evaluate(argument, caller, &failed);
       if (failed || RunFailed) return;

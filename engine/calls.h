@@ -4,6 +4,7 @@
 // splitting, parameter binding and the copy back of VAR parameters.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,14 @@ struct Parameter {
 struct FunctionDefinition {
   std::u16string definitionText;  // the statement it was parsed from (validates the cache entry)
   std::vector<Parameter> parameters;
-  std::int32_t bodyEnd = 0;  // statement number of the closing FEND (or the end of the program)
 };
 
 // The parameters of a definition statement "FUNCTION F(A, VAR B[], C = 5)".
 std::vector<Parameter> ParseParameterList(std::u16string_view definition);
+
+// The parsed definition at a statement number, parsed once per definition
+// text (a call parses nothing while the program stays loaded).
+std::shared_ptr<const FunctionDefinition> DefinitionAt(TUScript& engine, std::int32_t definition);
 
 // The argument text of a call cut at commas outside quotes, brackets and
 // parentheses, each piece trimmed. An empty or blank text has no arguments.

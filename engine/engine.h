@@ -288,6 +288,9 @@ class TUScript {
   // ---- call dispatcher (calls.cpp, call_user.cpp)
   int callDepth_ = 0;  // user function frames alive on the running thread
   void RunConstructors(THensuFmt& frame);  // run.cpp: the module constructors before the main body
+  // Parsed parameter lists by definition statement (calls.h), made on first use.
+  std::shared_ptr<struct CallCache> callCache_;
+  friend std::shared_ptr<const struct FunctionDefinition> DefinitionAt(TUScript& engine, std::int32_t definition);
 
   platform::Host& host_;
   Language language_;

@@ -1,0 +1,2 @@
+// Empty program: start-up cost only.
+WScript.Echo("0");

@@ -1,0 +1,2 @@
+# Empty program: start-up cost only.
+print(0)

@@ -47,6 +47,8 @@ int Play(const ConsoleOptions& options, ConsoleHost& host, Language language, st
   if (!engine.DispatchBuiltinHook) engine.DispatchBuiltinHook = DispatchBuiltin;
   if (stackBudget > 0) engine.StackBudget = stackBudget;
 
+  // FIXME: options.noDialogs is to reach the script dialogs (MSGBOX and the
+  // rest) once they exist; errors and warnings already go to standard error.
   const std::u16string script = AbsolutePath(options.script);
   const std::u16string folder = FolderOf(script);
   // Relative paths of the script (CALL targets, files it opens) start from its folder.

@@ -168,6 +168,7 @@ const FlowCase kFlowCases[] = {
    {"f-finally", "a type isn't correct. or overflow.", "at line 2: F()"}},
   {"ExitLeavesOnlyTheCallee", {"F()", "PRINT \"back\"", "PROCEDURE F()", "PRINT 1", "EXIT", "PRINT 2", "FEND"},
    {"1", "back"}},
+  {"AssignmentOfAComparison", {"B = 1", "C = 2", "A = B = C", "PRINT A", "C = 1", "A = B = C", "PRINT A"}, {"0", "1"}},
   {"StatementsSplitBySemicolons", {"A = 1; B = 2; PRINT A + B"}, {"3"}},
 };
 // clang-format on

@@ -5,8 +5,11 @@
 namespace kobu::platform {
 
 bool MapText(std::u16string_view text, unsigned flags, std::u16string& mapped) {
-  // These flags give a sort key or a hash, not text.
-  constexpr unsigned kNotText = LCMAP_SORTKEY | LCMAP_HASH | LCMAP_SORTHANDLE;
+  // These flags give a sort key, a hash or a sort handle, not text (the last
+  // two are spelled out: the headers declare them only for newer systems).
+  constexpr unsigned kHash = 0x00040000;
+  constexpr unsigned kSortHandle = 0x20000000;
+  constexpr unsigned kNotText = LCMAP_SORTKEY | kHash | kSortHandle;
   if ((flags & kNotText) != 0) return false;
   if (text.empty()) {
     // The system rejects an empty source; the flags still decide success.

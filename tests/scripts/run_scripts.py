@@ -8,6 +8,9 @@ written beside the lines that produce them:
     // expect exit: 3      (exit status; default 0, or 1 when an error is expected)
     // args: one two       (script parameters)
     // lang: ja            (interface language; default en)
+    // locale: ja          (a Japanese system, code page 932: LC_ALL=ja_JP.UTF-8
+                            for Wine, KOBU_ANSI_CODEPAGE=932 natively; "en" asks
+                            for code page 1252 the same way)
     // skip: native|wine   (a reason follows; the test is not run there)
 
 Standard output must equal the expect lines in order; every expect-error line
@@ -26,7 +29,10 @@ EXPECT_ERROR = re.compile(r"//\s*expect error:\s?(.*)$")
 EXPECT_EXIT = re.compile(r"//\s*expect exit:\s*(-?\d+)")
 ARGS = re.compile(r"//\s*args:\s*(.*)$")
 LANG = re.compile(r"//\s*lang:\s*(\w+)")
+LOCALE = re.compile(r"//\s*locale:\s*(\w+)")
 SKIP = re.compile(r"//\s*skip:\s*(\w+)")
+# locale header: (LC_ALL for Wine, KOBU_ANSI_CODEPAGE for the native build)
+LOCALES = {"ja": ("ja_JP.UTF-8", "932"), "en": ("C.UTF-8", "1252")}
 
 
 def read_script(path):
@@ -40,7 +46,7 @@ def read_script(path):
 
 
 def parse_expectations(text):
-    spec = {"stdout": [], "stderr": [], "exit": None, "args": [], "lang": "en", "skip": []}
+    spec = {"stdout": [], "stderr": [], "exit": None, "args": [], "lang": "en", "locale": None, "skip": []}
     for line in text.splitlines():
         if m := EXPECT_ERROR.search(line):
             spec["stderr"].append(m.group(1).rstrip())
@@ -52,6 +58,8 @@ def parse_expectations(text):
             spec["args"] = m.group(1).split()
         if m := LANG.search(line):
             spec["lang"] = m.group(1)
+        if m := LOCALE.search(line):
+            spec["locale"] = m.group(1)
         if m := SKIP.search(line):
             spec["skip"].append(m.group(1))
     if spec["exit"] is None:
@@ -69,9 +77,17 @@ def run_one(path, kobuc, wine, timeout):
         return None, ""
     script = to_wine_path(path) if wine else os.path.abspath(path)
     command = (["wine"] if wine else []) + [kobuc, "--lang=" + spec["lang"], "--no-dialogs", script] + spec["args"]
+    env = None
+    if spec["locale"] in LOCALES:
+        env = dict(os.environ)
+        wine_locale, code_page = LOCALES[spec["locale"]]
+        if wine:
+            env["LC_ALL"] = wine_locale
+        else:
+            env["KOBU_ANSI_CODEPAGE"] = code_page
     try:
         result = subprocess.run(command, cwd=os.path.dirname(path), stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=timeout)
+                                capture_output=True, timeout=timeout, env=env)
     except subprocess.TimeoutExpired:
         return False, "timed out after %d s" % timeout
     stdout = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")

@@ -105,6 +105,18 @@ bool IsVariablePath(const TUScript& engine, const THensuFmt& frame, std::u16stri
   return engine.ModuleNames.Contains(name.substr(0, name.find(u'.')));
 }
 
+// The variable slot that a hint of a variable kind names, checked as for
+// reading; null for TRUE and FALSE, which are no storage.
+ScriptValue* WritableByHint(TUScript& engine, THensuFmt& frame, std::u16string_view name, std::int32_t hint) {
+  switch (hint >> kHintKindShift) {
+    case kLocalHint:
+    case kGlobalHint:
+      return const_cast<ScriptValue*>(ReadByHint(engine, frame, name, hint));
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& frame, EvalName& name) {
@@ -136,6 +148,22 @@ void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, Scri
   const std::int32_t pc = frame.pc;
   value = engine.GetValue(name.text, frame);
   if (!engine.RunFailed.load(std::memory_order_relaxed) && frame.pc == pc) {
+    std::atomic_ref<std::int32_t>(name.slotHint).store(FindHint(engine, frame, name.text), std::memory_order_relaxed);
+  }
+}
+
+void WriteExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, const ScriptValue& value) {
+  if (name.nameClass == NameClass::Simple && !engine.CheckMode && !engine.RunFailed.load(std::memory_order_relaxed)) {
+    const std::int32_t known = std::atomic_ref<std::int32_t>(name.slotHint).load(std::memory_order_relaxed);
+    if (known != kNoHint) {
+      if (ScriptValue* slot = WritableByHint(engine, frame, name.text, known)) {
+        *slot = value;
+        return;
+      }
+    }
+  }
+  engine.SetValue(name.text, value, /*flat=*/false, /*noAutoDeclare=*/false, frame);
+  if (name.nameClass == NameClass::Simple && !engine.RunFailed.load(std::memory_order_relaxed)) {
     std::atomic_ref<std::int32_t>(name.slotHint).store(FindHint(engine, frame, name.text), std::memory_order_relaxed);
   }
 }

@@ -23,4 +23,10 @@ const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& f
 // module, THIS., GLOBAL. or WITH paths.
 void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value);
 
+// Assigns value to a simple name written as an assignment target, through the
+// same slot hints: a variable found where the lookup rules would find it is
+// written in place, anything else goes through SetValue (which declares new
+// locals), and the hint is learnt from where the value landed.
+void WriteExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, const ScriptValue& value);
+
 }  // namespace kobu

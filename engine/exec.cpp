@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <thread>
 
+#include "engine/eval_compile.h"
+#include "engine/eval_names.h"
 #include "engine/exec_internal.h"
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
@@ -82,6 +85,28 @@ StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16s
   return IsMemberPath(engine, frame, text) ? kMemberCall : kCallStatement;
 }
 
+// The compiled form of an assignment target that is one simple name: its
+// EvalName carries the slot hint, so that a loop assigning the same variable
+// finds it without a lookup by name. Null for any other target.
+EvalName* SimpleTarget(TUScript& engine, THensuFmt& frame, std::u16string_view target) {
+  const std::int64_t statement = static_cast<std::int64_t>(frame.base) + frame.pc;
+  if (statement < 1 || target.empty()) return nullptr;
+  CompiledExpression* code = engine.ExpressionCodes.Find(static_cast<std::size_t>(statement), target);
+  std::unique_ptr<CompiledExpression> compiled;
+  if (!code) {
+    compiled = std::make_unique<CompiledExpression>();
+    CompileExpression(target, *compiled);
+    code = engine.ExpressionCodes.Insert(static_cast<std::size_t>(statement), compiled);
+    // No room left in the cache: the hint would die with this call.
+    if (compiled) return nullptr;
+  }
+  if (code->code.size() != 1 || code->code[0].op != EvalOp::PushName || code->code[0].flags != 0 ||
+      code->names.size() != 1 || code->names[0].nameClass != NameClass::Simple) {
+    return nullptr;
+  }
+  return &code->names[0];
+}
+
 void ExecuteAssignment(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   const std::size_t pos = QuotedPos(u"=", text, /*parenAware=*/true);
   if (pos == 0) return;
@@ -89,7 +114,9 @@ void ExecuteAssignment(TUScript& engine, THensuFmt& frame, std::u16string_view t
   bool failed = false;
   const ScriptValue value = engine.Evaluate(text.substr(pos), frame, &failed);
   if (failed || engine.RunFailed) return;
-  if (IsMemberPath(engine, frame, target)) {
+  if (EvalName* name = SimpleTarget(engine, frame, target)) {
+    WriteExpressionName(engine, frame, *name, value);
+  } else if (IsMemberPath(engine, frame, target)) {
     engine.ComPut(target, value, frame);
   } else {
     engine.SetValue(target, value, /*flat=*/false, /*noAutoDeclare=*/false, frame);

@@ -14,6 +14,7 @@
 #include "engine/exec_internal.h"
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
+#include "engine/variables.h"
 
 namespace kobu {
 
@@ -115,6 +116,52 @@ bool LoopNumber(const ScriptValue& value, double& number) {
   }
   return ValueToNumber(value, number);
 }
+
+// The variable of a FOR loop, read and written by slot every round instead of
+// by name. The slot is trusted only while it is a scalar and no variable has
+// been added since it was found (a new local could hide a global, a new global
+// a module-qualified one); otherwise, and for names with indexes or periods,
+// GetValue and SetValue do the work.
+class LoopVariable {
+ public:
+  LoopVariable(TUScript& engine, THensuFmt& frame, std::u16string_view name)
+      : engine_(engine), frame_(frame), name_(name), plain_(name.find_first_of(u"[.") == std::u16string_view::npos) {}
+
+  ScriptValue Read() {
+    if (ScriptValue* slot = Slot()) return *slot;
+    return engine_.GetValue(name_, frame_);
+  }
+  void Write(const ScriptValue& value) {
+    if (ScriptValue* slot = Slot()) {
+      *slot = value;
+    } else {
+      engine_.SetValue(name_, value, /*flat=*/false, /*noAutoDeclare=*/false, frame_);
+    }
+  }
+
+ private:
+  ScriptValue* Slot() {
+    if (!plain_ || engine_.RunFailed) return nullptr;
+    const std::int32_t locals = frame_.VariableCount();
+    const std::int32_t globals = engine_.GlobalFrame.VariableCount();
+    if (locals != locals_ || globals != globals_) {
+      locals_ = locals;
+      globals_ = globals;
+      ref_ = FindVariable(engine_, name_, frame_);
+    }
+    if (!ref_ || !IsScalar(ref_)) return nullptr;
+    auto& values = ref_.frame->variableValues[static_cast<std::size_t>(ref_.slot)];
+    return values.empty() ? nullptr : &values[0];
+  }
+
+  TUScript& engine_;
+  THensuFmt& frame_;
+  const std::u16string_view name_;
+  const bool plain_;
+  std::int32_t locals_ = -1;
+  std::int32_t globals_ = -1;
+  VariableRef ref_;
+};
 
 template <typename Body>
 void GuardedBlock(TUScript& engine, THensuFmt& frame, MsgId handlerName, Body&& body) {
@@ -302,9 +349,10 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
       engine.ReportError(engine.Msg(MsgId::ExecStepZero), &frame);
       return;
     }
+    LoopVariable loopVariable(engine, frame, variable);
     for (;;) {
       frame.pc = head;
-      const ScriptValue current = engine.GetValue(variable, frame);
+      const ScriptValue current = loopVariable.Read();
       if (engine.RunFailed) return;
       double value = 0;
       if (!LoopNumber(current, value)) {
@@ -319,7 +367,7 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
       }
       if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, closing)) return;
       // An assignment to the loop variable inside the body lasts only until NEXT.
-      engine.SetValue(variable, ScriptValue::Number(value + step), false, false, frame);
+      loopVariable.Write(ScriptValue::Number(value + step));
       if (engine.RunFailed) return;
     }
     frame.pc = closing;

@@ -144,6 +144,18 @@ std::size_t QuotedPos(std::u16string_view pattern, std::u16string_view text, boo
                       bool bracketAware) {
   if (pattern.empty() || pattern.size() > text.size()) return 0;
   if (occurrence < 1) occurrence = 1;
+  if (pattern.size() == 1 && occurrence == 1) {
+    // The common search for one delimiter (the '=' of every assignment): one
+    // pass that stops at the first match instead of three over the whole text.
+    ScanState state{true, bracketAware, parenAware};
+    const char16_t wanted = pattern[0];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == wanted && !state.inQuote && state.depth == 0) return i + 1;
+      state.Step(c);
+    }
+    return 0;
+  }
   bool plain = text.find(u'"') == std::u16string_view::npos &&
                (!parenAware || text.find(u'(') == std::u16string_view::npos) &&
                (!bracketAware || text.find(u'[') == std::u16string_view::npos);

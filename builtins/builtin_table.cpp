@@ -1,5 +1,6 @@
 #include "builtins/builtin_table.h"
 
+#include "builtins/file_builtins.h"
 #include "builtins/math_builtins.h"
 #include "builtins/sleep.h"
 #include "builtins/string_builtins.h"
@@ -86,10 +87,10 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"GETTIME", 36, 0, Positions("2")),
     Row(u"LOGPRINT", 37, 0, None),
     Row(u"VAL", 38, 1, Positions("1, 2"), None, BuiltinVal),
-    Row(u"FOPEN", 39, 1, Positions("1")).Main(),
-    Row(u"FCLOSE", 40, 1, None).Main(),
-    Row(u"FGET", 41, 2, Positions("3")).Main(),
-    Row(u"FPUT", 42, 2, Positions("2")).Main(),
+    Row(u"FOPEN", 39, 1, Positions("1"), None, BuiltinFopen).Main(),
+    Row(u"FCLOSE", 40, 1, None, None, BuiltinFclose).Main(),
+    Row(u"FGET", 41, 2, Positions("3"), None, BuiltinFget).Main(),
+    Row(u"FPUT", 42, 2, Positions("2"), None, BuiltinFput).Main(),
     Row(u"SETCLEAR", 43, 1, Positions("1, 2"), Positions("1")),
     Row(u"FORMAT", 44, 2, Positions("1"), None, BuiltinFormat),
     Row(u"STOPFORM", 45, 0, None),
@@ -109,7 +110,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"GETKEYSTATE", 59, 1, None),
     Row(u"RANDOM", 60, 0, None),
     Row(u"LOCKHARD", 61, 0, None).Main(),
-    Row(u"GETDIR", 62, 1, Positions("1, 2")),
+    Row(u"GETDIR", 62, 1, Positions("1, 2"), None, BuiltinGetdir),
     Row(u"GETOLEITEM", 63, 1, Positions("1"), Positions("1")),
     Row(u"MUSCUR", 64, 0, None),
     Row(u"GETCTLHND", 65, 2, Positions("2")),
@@ -134,7 +135,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"BYTETYPE", 84, 2, Positions("1"), None, BuiltinByteType),
     Row(u"POPUPMENU", 85, 1, Positions("1"), Positions("1")).Main(),
     Row(u"ISUNICODE", 86, 1, Positions("1"), None, BuiltinIsUnicode),
-    Row(u"FDELLINE", 87, 2, None).Main(),
+    Row(u"FDELLINE", 87, 2, None, None, BuiltinFdelline).Main(),
     Math(u"CEIL", 88, MathCeil),
     Math(u"ARCSIN", 89, MathArcSin),
     Math(u"ARCCOS", 90, MathArcCos),
@@ -157,9 +158,9 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"XLOPEN", 107, 0, Positions("1, 2")),
     Row(u"XLCLOSE", 108, 1, Positions("1, 2")),
     Row(u"VARTYPE", 109, 1, Positions("1"), None, BuiltinVarType),
-    Row(u"READINI", 110, 2, Positions("1, 2, 3")),
-    Row(u"WRITEINI", 111, 3, Positions("1, 2, 3, 4+")),
-    Row(u"DELETEINI", 112, 2, Positions("1, 2, 3")),
+    Row(u"READINI", 110, 2, Positions("1, 2, 3"), None, BuiltinReadIni),
+    Row(u"WRITEINI", 111, 3, Positions("1, 2, 3, 4+"), None, BuiltinWriteIni),
+    Row(u"DELETEINI", 112, 2, Positions("1, 2, 3"), None, BuiltinDeleteIni),
     Row(u"IEGETSRC", 113, 2, Positions("1, 2")).Main(),
     Row(u"BETWEENSTR", 114, 3, Positions("1, 2, 3"), None, BuiltinBetweenStr),
     Row(u"EVAL", 115, 1, Positions("1")),

@@ -17,6 +17,7 @@
 
 #include "engine/declarations.h"
 #include "engine/eval_cache.h"
+#include "engine/file_slot.h"
 #include "engine/frame.h"
 #include "engine/messages.h"
 #include "engine/name_list.h"
@@ -25,6 +26,8 @@
 #include "platform/host.h"
 
 namespace kobu {
+
+class SettingsFile;  // shell/settings_file.h
 
 // OPTION flags and keyed options that the declarations pass sets.
 struct ScriptOptions {
@@ -267,6 +270,17 @@ class TUScript {
   // The syntax check of a call `NAME(arguments)` whose name LookupBuiltinHook
   // knows (CheckBuiltinCall, installed by the library like the hooks above).
   void (*CheckBuiltinCallHook)(TUScript& engine, std::u16string_view callText, THensuFmt& frame) = nullptr;
+
+  // ---- file built-ins (builtins/file_builtins.cpp, fget_fput.cpp, ini_builtins.cpp)
+  // The files a script has open, by file ID - 1. EndRun releases what a script
+  // left open without writing it back: only FCLOSE writes a file.
+  FileSlotTable FileTable;
+  // The main window's caption (the script's file name while it runs): an INI
+  // built-in without a file uses it with the extension .INI.
+  std::u16string MainCaption;
+  // The program's own settings file (shell/), for the INI built-ins of a script
+  // embedded in the executable; none in kobuc and the tests.
+  SettingsFile* ProgramSettings = nullptr;
 
  private:
   void ResetRunState();

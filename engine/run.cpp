@@ -95,6 +95,8 @@ void TUScript::EndRun() {
   // with those subsystems. The LOGLINES and DEFAULTFONT options live in Options
   // for the run only, so clearing them below restores the settings.
   FlushLog();
+  // Files a script left open are released (and unlocked) unwritten.
+  for (FileSlot& slot : FileTable) slot = FileSlot();
   Statements.clear();
   SourceLines.clear();
   StmtKinds.clear();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/headless/native_path.h"
 
 namespace kobu::platform {
 namespace {
@@ -112,6 +113,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string NativePathOf(std::u16string_view path) { return NativePath(path); }
 
 std::u16string CurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');

@@ -228,10 +228,13 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
 
 ScriptValue TUScript::CallByText(std::u16string_view callText, THensuFmt& frame, bool& failed) {
   failed = false;
-  // FIXME: the syntax check verifies a call against its definition or the
-  // built-in table here instead of making it; until it exists a checked call
-  // simply passes.
-  if (CheckMode) return ScriptValue::Int32(1);
+  if (CheckMode) {
+    // The syntax check verifies the call against its definition or the
+    // built-in table instead of making it.
+    CheckCall(callText, frame, /*threadFlag=*/false, /*callFlag=*/false);
+    failed = RunFailed;
+    return ScriptValue::Int32(1);
+  }
   const std::int32_t pc = frame.pc;
   ScriptValue result;
   Call(callText, frame, result, /*threadFlag=*/false, /*callFlag=*/false);

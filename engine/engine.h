@@ -271,6 +271,22 @@ class TUScript {
   // knows (CheckBuiltinCall, installed by the library like the hooks above).
   void (*CheckBuiltinCallHook)(TUScript& engine, std::u16string_view callText, THensuFmt& frame) = nullptr;
 
+  // ---- syntax check (syntax_check*.cpp)
+  // Walks every function once in textual order without running anything and
+  // reports the first error: a load-time error marker, a missing FEND, a
+  // malformed parameter list, a name read before anything declared it, a call
+  // that does not fit its definition. CheckMode is set for the walk; an error
+  // leaves RunFailed set.
+  void Check();
+  // What the evaluator does in CheckMode instead of reading a name: verifies it
+  // against the check frame and the tables and reports what is wrong. A
+  // variable yields Empty (the check knows no values), a constant its value.
+  ScriptValue CheckNameRead(std::u16string_view name, THensuFmt& frame);
+  // What the evaluator and the check do in CheckMode instead of calling: the
+  // call is checked against its definition, the built-in table or the DLL
+  // declarations, and its arguments as expressions.
+  void CheckCall(std::u16string_view callText, THensuFmt& frame, bool threadFlag, bool callFlag);
+
   // ---- file built-ins (builtins/file_builtins.cpp, fget_fput.cpp, ini_builtins.cpp)
   // The files a script has open, by file ID - 1. EndRun releases what a script
   // left open without writing it back: only FCLOSE writes a file.

@@ -7,6 +7,7 @@
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/program_text.h"
+#include "engine/syntax_check.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/stack_thread.h"
@@ -77,8 +78,8 @@ int Play(const ConsoleOptions& options, ConsoleHost& host, Language language, st
   }
 
   engine.Load(program.lines);
-  // FIXME: the syntax check runs here (when program.checkNeeded and loading
-  // left RunFailed clear) once the engine has it.
+  // --check asks for the check whatever the file times say.
+  CheckAfterLoad(engine, program.checkNeeded, times, options.checkOnly);
   if (!options.checkOnly && !engine.RunFailed) engine.Run(u"__MAIN__", options.parameters);
   const bool failed = host.ErrorShown() || engine.RunFailed;
   const int exitCode = engine.ExitCode;

@@ -12,6 +12,7 @@ written beside the lines that produce them:
                             for Wine, KOBU_ANSI_CODEPAGE=932 natively; "en" asks
                             for code page 1252 the same way)
     // skip: native|wine   (a reason follows; the test is not run there)
+    // check               (kobuc --check: the script is loaded and checked, not run)
 
 Standard output must equal the expect lines in order; every expect-error line
 must appear, in order, among the lines of standard error, and standard error
@@ -31,6 +32,7 @@ ARGS = re.compile(r"//\s*args:\s*(.*)$")
 LANG = re.compile(r"//\s*lang:\s*(\w+)")
 LOCALE = re.compile(r"//\s*locale:\s*(\w+)")
 SKIP = re.compile(r"//\s*skip:\s*(\w+)")
+CHECK_ONLY = re.compile(r"^\s*//\s*check\s*$")
 # locale header: (LC_ALL for Wine, KOBU_ANSI_CODEPAGE for the native build)
 LOCALES = {"ja": ("ja_JP.UTF-8", "932"), "en": ("C.UTF-8", "1252")}
 
@@ -46,7 +48,8 @@ def read_script(path):
 
 
 def parse_expectations(text):
-    spec = {"stdout": [], "stderr": [], "exit": None, "args": [], "lang": "en", "locale": None, "skip": []}
+    spec = {"stdout": [], "stderr": [], "exit": None, "args": [], "lang": "en", "locale": None, "skip": [],
+            "check": False}
     for line in text.splitlines():
         if m := EXPECT_ERROR.search(line):
             spec["stderr"].append(m.group(1).rstrip())
@@ -62,6 +65,8 @@ def parse_expectations(text):
             spec["locale"] = m.group(1)
         if m := SKIP.search(line):
             spec["skip"].append(m.group(1))
+        if CHECK_ONLY.search(line):
+            spec["check"] = True
     if spec["exit"] is None:
         spec["exit"] = 1 if spec["stderr"] else 0
     return spec
@@ -76,7 +81,8 @@ def run_one(path, kobuc, wine, timeout):
     if ("wine" if wine else "native") in spec["skip"]:
         return None, ""
     script = to_wine_path(path) if wine else os.path.abspath(path)
-    command = (["wine"] if wine else []) + [kobuc, "--lang=" + spec["lang"], "--no-dialogs", script] + spec["args"]
+    options = ["--lang=" + spec["lang"], "--no-dialogs"] + (["--check"] if spec["check"] else [])
+    command = (["wine"] if wine else []) + [kobuc] + options + [script] + spec["args"]
     env = None
     if spec["locale"] in LOCALES:
         env = dict(os.environ)

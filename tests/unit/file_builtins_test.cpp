@@ -13,6 +13,8 @@
 #include "engine/engine.h"
 #include "platform/codepage.h"
 #include "platform/file_lock.h"
+#include "platform/files.h"
+#include "shell/settings_file.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -228,6 +230,33 @@ TEST_F(ReadOnlyFileTest, WriteIniThatFailsIsReported) {
   // Writing the value the file already holds changes nothing and is no failure.
   Call(u"WRITEINI", u"\"S\", \"K\", \"1\", " + Literal(ini));
   EXPECT_TRUE(host.messages.empty());
+}
+
+// ---- INI files without a name
+
+// Without a file the INI built-ins use the main window's caption with .INI in
+// the current directory; a script embedded in the executable uses the
+// program's own settings file instead.
+TEST_F(FileBuiltinsTest, IniWithoutFileFollowsTheCaptionOrTheSettings) {
+  const std::u16string previous = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeCurrentDirectory(folder.u16string()));
+  engine.MainCaption = u"demo.kbs";
+  Call(u"WRITEINI", u"\"S\", \"K\", \"12\"");
+  EXPECT_EQ(CallText(u"READINI", u"\"S\", \"K\", \"demo\""), "12");
+  EXPECT_TRUE(fs::exists(folder / "demo.INI") || fs::exists(folder / "demo.ini"));
+
+  SettingsFile settings(folder.u16string(), u"kobu.exe", (folder / "appdata").u16string());
+  engine.ProgramSettings = &settings;
+  engine.RunsEmbeddedScript = true;
+  Call(u"WRITEINI", u"\"S\", \"K\", \"embedded\"");
+  EXPECT_EQ(Utf8(settings.ReadSetting(u"S", u"K")), "embedded");
+  EXPECT_EQ(CallText(u"READINI", u"\"S\", \"K\""), "embedded");
+  Call(u"DELETEINI", u"\"S\", \"K\"");
+  EXPECT_EQ(Utf8(settings.ReadSetting(u"S", u"K")), "");
+  EXPECT_EQ(CallText(u"READINI", u"\"S\", \"K\", \"demo.INI\""), "12");
+  engine.ProgramSettings = nullptr;
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_TRUE(platform::ChangeCurrentDirectory(previous));
 }
 
 // ---- GETDIR orders

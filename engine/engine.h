@@ -270,6 +270,10 @@ class TUScript {
   // The syntax check of a call `NAME(arguments)` whose name LookupBuiltinHook
   // knows (CheckBuiltinCall, installed by the library like the hooks above).
   void (*CheckBuiltinCallHook)(TUScript& engine, std::u16string_view callText, THensuFmt& frame) = nullptr;
+  // RANDOM's generator state (random_builtin.cpp): seeded from the clock by the
+  // first draw after the engine is created (0 = not yet), then stepped
+  // atomically so that script threads may draw at the same time.
+  std::atomic<std::uint64_t> RandomState{0};
 
   // ---- syntax check (syntax_check*.cpp)
   // Walks every function once in textual order without running anything and

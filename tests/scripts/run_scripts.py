@@ -127,6 +127,8 @@ def main():
     parser.add_argument("--timeout", type=int, default=60)
     parser.add_argument("folders", nargs="*")
     args = parser.parse_args()
+    # Scripts run from their own folder, so the runner's path must not be relative.
+    args.kobuc = os.path.abspath(args.kobuc)
     folders = [os.path.abspath(f) for f in args.folders] or [HERE]
     scripts = []
     for folder in folders:

@@ -6,7 +6,11 @@
 #include <random>
 #include <string>
 
+#include "builtins/builtin_table.h"
+#include "builtins/dispatch.h"
+#include "engine/engine.h"
 #include "platform/text_map.h"
+#include "test_host.h"
 
 namespace kobu {
 namespace {
@@ -146,6 +150,24 @@ TEST(StringCaseTables, MapOnlyPairsThatMapBack) {
   EXPECT_EQ(platform::LowerCaseChar(u'İ'), u'İ');
   EXPECT_EQ(platform::UpperCaseChar(u'ｚ'), u'Ｚ');
   EXPECT_EQ(platform::UpperCaseChar(u'あ'), u'あ');
+}
+
+// The syntax check wants two arguments for FORMAT; a program that skipped it
+// (or EVAL) reaches the one-argument form, the general number form.
+TEST(StringFormat, OneArgumentGivesTheGeneralForm) {
+  testing::TestHost host;
+  TUScript engine(host, Language::English);
+  struct Case {
+    std::u16string_view argument;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {{u"1.5", u"1.5"}, {u"1234567.25", u"1234567.25"}, {u"\"ab\"", u""}};
+  for (const Case& c : cases) {
+    ScriptValue result;
+    CallBuiltin(engine, LookupBuiltin(u"FORMAT"), c.argument, engine.GlobalFrame, result);
+    ASSERT_FALSE(engine.RunFailed);
+    EXPECT_EQ(ValueToText(result), c.expected);
+  }
 }
 
 }  // namespace

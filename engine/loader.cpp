@@ -188,6 +188,10 @@ void TUScript::ResetRunState() {
   RunFailed = false;
   StopLevel = 0;
   ExitAllFlag = false;
+  ExitCode = 0;
+  // COM_ERR_IGN and the COM error flag of one play must not leak into the next.
+  ComErrorFlag = false;
+  ComErrorIgnore = false;
   CheckMode = false;
   CurrentText.clear();
   StartDirectory = platform::CurrentDirectory();

@@ -17,6 +17,12 @@ namespace kobu {
 namespace {
 
 constexpr std::size_t kMaxLogLineLength = 64000;
+
+std::u16string CutLogLine(std::u16string_view text) {
+  std::u16string line(text.substr(0, kMaxLogLineLength));
+  if (text.size() > kMaxLogLineLength) line += u"...";
+  return line;
+}
 constexpr std::int32_t kDefaultLogLines = 200;
 constexpr std::int32_t kMaxLogLines = 32000;
 
@@ -113,11 +119,7 @@ void TUScript::WriteLog(std::u16string_view text) {
     TextEncoding encoding{};
     if (LoadTextFile(path, lines, encoding)) logLines_.assign(lines.begin(), lines.end());
   }
-  std::u16string line(text);
-  if (line.size() > kMaxLogLineLength) {
-    line.resize(kMaxLogLineLength);
-    line += u"...";
-  }
+  std::u16string line = CutLogLine(text);
   switch (Options.logFileMode) {
     case 1:
       return;
@@ -149,9 +151,11 @@ void TUScript::FlushLog() {
 }
 
 void TUScript::Print(std::u16string_view text) {
-  host_.WriteOutput(DisplayText(ScriptValue::Wide(std::u16string(text))));
   std::u16string logged = ReplaceText(text, u"\r\n", u"<#CR>");
   logged = ReplaceText(logged, u"\t", u"<#TAB>");
+  // The host receives what the log receives (kobuc prints exactly that); the
+  // log window cuts it further to its display form.
+  host_.WriteOutput(CutLogLine(logged));
   WriteLog(logged);
 }
 

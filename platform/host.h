@@ -16,7 +16,9 @@ class Host {
   // under Wine (an empty PeekMessage costs ~45 us): callers time-slice it.
   virtual void ProcessMessages() = 0;
 
-  // PRINT output (already in display form).
+  // PRINT output as the log receives it (CR LF as <#CR>, TAB as <#TAB>, cut at
+  // 64000 characters). The log window shows its display form (DisplayText:
+  // 1024 characters and "...").
   virtual void WriteOutput(std::u16string_view text) = 0;
 
   // A message the engine or the shell shows to the user (load errors, run-time

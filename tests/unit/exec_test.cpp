@@ -412,10 +412,10 @@ TEST_F(ExecTest, LogKeepsTheNewestLinesUpToTheLimit) {
   EXPECT_EQ(engine.LogLineLimit(), 32000);
 }
 
-TEST_F(ExecTest, LongPrintIsCutForTheWindowAndForTheLog) {
+TEST_F(ExecTest, LongPrintIsCutForTheLogAndTheHostGetsTheLogText) {
   Run({"OPTION LOGFILE=2", "S = \"x\"", "FOR I = 1 TO 17", "S = S + S", "NEXT", "PRINT S"});  // 131072 characters
   ASSERT_EQ(host.output.size(), 1u);
-  EXPECT_EQ(host.output[0], std::string(1024, 'x') + "...");
+  EXPECT_EQ(host.output[0], std::string(64000, 'x') + "...");
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_EQ(Log()[0], std::string(64000, 'x') + "...");
 }

@@ -1,7 +1,11 @@
 #include "builtins/builtin_table.h"
 
+#include "builtins/array_builtins.h"
+#include "builtins/date_builtins.h"
+#include "builtins/eval_builtin.h"
 #include "builtins/file_builtins.h"
 #include "builtins/math_builtins.h"
+#include "builtins/random_builtin.h"
 #include "builtins/sleep.h"
 #include "builtins/string_builtins.h"
 #include "engine/name_list.h"
@@ -84,14 +88,14 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"SETSLIDER", 33, 2, None),
     Row(u"STATUS", 34, 2, None),
     Row(u"GETALLWIN", 35, 0, None),
-    Row(u"GETTIME", 36, 0, Positions("2")),
+    Row(u"GETTIME", 36, 0, Positions("2"), None, BuiltinGetTime),
     Row(u"LOGPRINT", 37, 0, None),
     Row(u"VAL", 38, 1, Positions("1, 2"), None, BuiltinVal),
     Row(u"FOPEN", 39, 1, Positions("1"), None, BuiltinFopen).Main(),
     Row(u"FCLOSE", 40, 1, None, None, BuiltinFclose).Main(),
     Row(u"FGET", 41, 2, Positions("3"), None, BuiltinFget).Main(),
     Row(u"FPUT", 42, 2, Positions("2"), None, BuiltinFput).Main(),
-    Row(u"SETCLEAR", 43, 1, Positions("1, 2"), Positions("1")),
+    Row(u"SETCLEAR", 43, 1, Positions("1, 2"), Positions("1"), BuiltinSetClear),
     Row(u"FORMAT", 44, 2, Positions("1"), None, BuiltinFormat),
     Row(u"STOPFORM", 45, 0, None),
     Row(u"CHGMOJ", 46, 3, Positions("1, 2, 3"), None, BuiltinReplace),
@@ -108,7 +112,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"CHR", 57, 1, None, None, BuiltinChr),
     Row(u"ASC", 58, 1, Positions("1"), None, BuiltinAsc),
     Row(u"GETKEYSTATE", 59, 1, None),
-    Row(u"RANDOM", 60, 0, None),
+    Row(u"RANDOM", 60, 0, None, None, BuiltinRandom),
     Row(u"LOCKHARD", 61, 0, None).Main(),
     Row(u"GETDIR", 62, 1, Positions("1, 2"), None, BuiltinGetdir),
     Row(u"GETOLEITEM", 63, 1, Positions("1"), Positions("1")),
@@ -118,7 +122,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"HNDTOID", 67, 1, None),
     Row(u"TOKEN", 68, 2, Positions("1, 2"), Positions("2"), BuiltinToken).RawCheckedAsExpressions(),
     Row(u"CPUUSERATE", 69, 0, None),
-    Row(u"RESIZE", 70, 1, Positions("1"), Positions("1")),
+    Row(u"RESIZE", 70, 1, Positions("1"), Positions("1"), BuiltinResize),
     Row(u"POSACC", 71, 3, None).Main(),
     Row(u"SPEAK", 72, 0, Positions("1")),
     Row(u"RECOSTATE", 73, 0, Positions("2, 3, 4+"), Positions("2+")),
@@ -163,12 +167,12 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"DELETEINI", 112, 2, Positions("1, 2, 3"), None, BuiltinDeleteIni),
     Row(u"IEGETSRC", 113, 2, Positions("1, 2")).Main(),
     Row(u"BETWEENSTR", 114, 3, Positions("1, 2, 3"), None, BuiltinBetweenStr),
-    Row(u"EVAL", 115, 1, Positions("1")),
+    Row(u"EVAL", 115, 1, Positions("1"), None, BuiltinEval),
     Row(u"GETSLCTLST", 116, 1, None),
     Row(u"CHRB", 117, 1, None, None, BuiltinChrB),
-    Row(u"SHIFTARRAY", 118, 2, Positions("1"), Positions("1")),
-    Row(u"CALCARRAY", 119, 2, Positions("1"), Positions("1")),
-    Row(u"SAFEARRAY", 120, 0, None),
+    Row(u"SHIFTARRAY", 118, 2, Positions("1"), Positions("1"), BuiltinShiftArray),
+    Row(u"CALCARRAY", 119, 2, Positions("1"), Positions("1"), BuiltinCalcArray),
+    Row(u"SAFEARRAY", 120, 0, None, None, BuiltinSafeArray),
 }};
 
 consteval bool NumbersArePositions() {

@@ -1,0 +1,192 @@
+#include "builtins/eval_builtin.h"
+
+#include <vector>
+
+#include "engine/name_list.h"
+#include "engine/program_text.h"
+#include "engine/text_util.h"
+#include "platform/files.h"
+
+namespace kobu {
+
+namespace {
+
+constexpr std::u16string_view kInnerQuote = u"<#_DBL>";
+
+// The ')' of every ")." outside quotes and its matching '(' become brackets,
+// as the loader does for script lines.
+bool RewriteIndexedMembers(std::u16string& text) {
+  if (text.find(u").") == std::u16string::npos) return true;
+  if (CountOutside(u'(', text) != CountOutside(u')', text)) return false;
+  std::vector<std::size_t> open;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == u'(') {
+      open.push_back(i);
+    } else if (c == u')') {
+      const bool member = i + 1 < text.size() && text[i + 1] == u'.';
+      if (open.empty()) {
+        if (member) return false;
+        continue;
+      }
+      if (member) {
+        text[open.back()] = u'[';
+        text[i] = u']';
+      }
+      open.pop_back();
+    }
+  }
+  return true;
+}
+
+std::u16string_view FirstWord(std::u16string_view text) {
+  const std::size_t blank = text.find(u' ');
+  return blank == std::u16string_view::npos ? text : text.substr(0, blank);
+}
+
+std::u16string_view RestAfterFirstWord(std::u16string_view text) {
+  const std::size_t blank = text.find(u' ');
+  return blank == std::u16string_view::npos ? std::u16string_view() : TrimBlanks(text.substr(blank + 1));
+}
+
+// Where the file name of a CALL target ends and its argument list begins:
+// after the last separator outside quotes and parentheses, at the first '('
+// or ',' outside quotes.
+std::size_t ArgumentsStart(std::u16string_view target) {
+  bool quoted = false;
+  int depth = 0;
+  std::size_t nameStart = 0;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const char16_t c = target[i];
+    if (c == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == u'(') ++depth;
+    if (c == u')' && depth > 0) --depth;
+    if (depth == 0 && (c == u'\\' || c == u'/')) nameStart = i + 1;
+  }
+  quoted = false;
+  for (std::size_t i = nameStart; i < target.size(); ++i) {
+    const char16_t c = target[i];
+    if (c == u'"') quoted = !quoted;
+    if (!quoted && (c == u'(' || c == u',')) return i;
+  }
+  return target.size();
+}
+
+bool ContainsScriptExtension(std::u16string_view name) {
+  return ToUpperAscii(name).find(u".KBS") != std::u16string::npos;
+}
+
+std::u16string ParentFolder(std::u16string_view folder) {
+  const std::size_t at = folder.rfind(u'\\');
+  return std::u16string(at == std::u16string_view::npos ? folder : folder.substr(0, at));
+}
+
+// A bare name and ".\" lead into the current folder, each "..\" to its parent;
+// any other path is taken as written. This is how the program text resolves
+// the CALL targets of the main script, whose base is the current folder.
+std::u16string ResolvePath(std::u16string_view path) {
+  const std::u16string base = platform::CurrentDirectory();
+  if (path.find(u'\\') == std::u16string_view::npos) return base + u"\\" + std::u16string(path);
+  if (!path.starts_with(u".\\") && !path.starts_with(u"..\\")) return std::u16string(path);
+  std::u16string folder = base;
+  for (;;) {
+    if (path.starts_with(u".\\")) {
+      path.remove_prefix(2);
+    } else if (path.starts_with(u"..\\")) {
+      folder = ParentFolder(folder);
+      path.remove_prefix(3);
+    } else {
+      break;
+    }
+  }
+  return folder + u"\\" + std::u16string(path);
+}
+
+// CALL target: the procedure that the program text made of the file, named
+// after its resolved path, with the argument list as written.
+void EvalCall(BuiltinCall& call, std::u16string_view target) {
+  const std::size_t argumentsStart = ArgumentsStart(target);
+  std::u16string path(TrimBlanks(target.substr(0, argumentsStart)));
+  const std::u16string arguments(target.substr(argumentsStart));
+  if (path.find(u'"') != std::u16string::npos) {
+    bool failed = false;
+    const ScriptValue value = call.engine.Evaluate(path, call.frame, &failed);
+    if (failed || call.engine.RunFailed) return;
+    path = ToUpperAscii(TrimBlanks(ValueToText(value)));
+  }
+  for (char16_t& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  const std::size_t nameStart = path.rfind(u'\\') == std::u16string::npos ? 0 : path.rfind(u'\\') + 1;
+  if (!ContainsScriptExtension(std::u16string_view(path).substr(nameStart))) path += u".KBS";
+  path = ResolvePath(path);
+  const std::size_t separator = path.rfind(u'\\');
+  std::u16string folder = path.substr(0, separator);
+  for (char16_t& c : folder) {
+    if (c == u'(') c = u'（';
+    if (c == u')') c = u'）';
+  }
+  std::u16string procedure = ToUpperAscii(folder + u"\\" + path.substr(separator + 1));
+  procedure += arguments;
+  ScriptValue ignored;
+  call.engine.Call(procedure, call.frame, ignored, /*threadFlag=*/false, /*callFlag=*/true);
+}
+
+}  // namespace
+
+bool PrepareEvalText(std::u16string_view text, std::u16string& prepared) {
+  std::u16string line(TrimBlanks(text));
+  if (!RewriteIndexedMembers(line)) return false;
+  if (line.size() >= 2 && line.front() == u'"' && line.back() == u'"') {
+    const std::u16string inner = ReplaceText(std::u16string_view(line).substr(1, line.size() - 2), u"\"", kInnerQuote);
+    line = u"\"" + inner + u"\"";
+  }
+  LinePreprocessState state;
+  bool textBlockBody = false;
+  prepared = PreprocessLine(line, state, nullptr, textBlockBody);
+  // A text ending in '_' reads as a continued line; there is no next line.
+  if (prepared.empty() && !state.pendingContinuation.empty()) prepared = state.pendingContinuation;
+  return true;
+}
+
+void BuiltinEval(BuiltinCall& call) {
+  TUScript& engine = call.engine;
+  // EVAL can call itself through the text it is given (X = "EVAL(X)"). Reported
+  // here rather than thrown: unwinding a deep native stack is costly.
+  if (engine.StackExhausted()) {
+    engine.ReportError(engine.Msg(MsgId::ExecTooDeep), &call.frame);
+    return;
+  }
+  std::u16string text;
+  if (!PrepareEvalText(call.args.Texts[0], text)) {
+    engine.ReportError(engine.Msg(MsgId::LoadUnbalancedParentheses), &call.frame);
+    return;
+  }
+  if (text.empty()) return;
+  const std::u16string_view word = FirstWord(text);
+  if (word == u"THREAD") {
+    ScriptValue ignored;
+    engine.Call(RestAfterFirstWord(text), call.frame, ignored, /*threadFlag=*/true, /*callFlag=*/false);
+    return;
+  }
+  if (word == u"CALL") {
+    EvalCall(call, RestAfterFirstWord(text));
+    return;
+  }
+  if (const std::size_t assign = QuotedPos(u":=", text); assign > 0) {
+    text.replace(assign - 1, 2, u"=");
+    engine.ExecuteText(text, call.frame, /*noCache=*/true);
+    return;
+  }
+  bool failed = false;
+  ScriptValue value = engine.Evaluate(text, call.frame, &failed);
+  if (!failed) call.result = std::move(value);
+}
+
+}  // namespace kobu

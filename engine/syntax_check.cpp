@@ -72,10 +72,12 @@ bool CheckParameterList(TUScript& engine, std::u16string_view definition, THensu
   inner = TrimBlanks(inner.substr(0, inner.size() - 1));
   if (inner.empty()) return true;
   std::u16string_view rest = inner;
+  bool defaultSeen = false;
   for (;;) {
     char16_t delimiter = 0;
     std::u16string_view piece = TrimBlanks(CutTokenView(rest, u",", false, true, true, true, &delimiter));
-    if (piece.size() > 4 && piece.substr(0, 4) == u"VAR ") piece = TrimBlanks(piece.substr(4));
+    const bool byReference = piece.size() > 4 && piece.substr(0, 4) == u"VAR ";
+    if (byReference) piece = TrimBlanks(piece.substr(4));
     const std::size_t equals = QuotedPos(u"=", piece, /*parenAware=*/true, 1, /*bracketAware=*/true);
     if (equals > 0) piece = TrimBlanks(piece.substr(0, equals - 1));
     if (piece.empty()) {
@@ -83,6 +85,17 @@ bool CheckParameterList(TUScript& engine, std::u16string_view definition, THensu
       Report(engine, MsgId::CheckSyntaxError126, frame);
       return false;
     }
+    // A definition that no call could satisfy is rejected even when nothing
+    // calls it; the call check gives the same messages at a call.
+    if (equals > 0 && byReference) {
+      Report(engine, MsgId::CheckSyntaxError120, frame);
+      return false;
+    }
+    if (equals == 0 && defaultSeen) {
+      Report(engine, MsgId::CheckSyntaxError121, frame);
+      return false;
+    }
+    defaultSeen = defaultSeen || equals > 0;
     const std::u16string name = ReplaceText(piece, u"[]", u"[1]");
     if (!IsWellFormedVariableName(name)) {
       engine.ReportError(std::u16string(engine.Msg(MsgId::BuiltinBadVariableName)) + name, &frame);

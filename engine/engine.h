@@ -142,13 +142,25 @@ class TUScript {
   // CheckMode it checks the path and yields 1.
   ScriptValue ComGet(std::u16string_view path, THensuFmt& frame);
 
-
-  // ---- variables and hash tables (variables.cpp)
+  // ---- variables and hash tables (variables*.cpp; the by-slot fast path is in variables.h)
+  // Names may carry indexes: A, A[1, 2] (the same as A[1][2]), H["key"], H[0, HASH_KEY].
   ScriptValue GetValue(std::u16string_view name, THensuFmt& frame);
   void SetValue(std::u16string_view name, const ScriptValue& value, bool flat, bool noAutoDeclare, THensuFmt& frame);
+  // name or name[b1][b2]...: false when it reported an error.
   bool DeclareVariable(std::u16string_view declaration, THensuFmt& frame);
   void ArrayReset(std::u16string_view name, THensuFmt& frame);
   void ArrayAppend(std::u16string_view name, const ScriptValue& value, THensuFmt& frame);
+  // Position of a global name in the table after module qualification, or -1.
+  // Private module globals are found only from functions of their module.
+  int ResolveGlobal(std::u16string_view name, const THensuFmt& frame, GlobalTable table) const;
+  // Run-time DIM and HASHTBL statements, given the text after the keyword.
+  void ExecuteDim(std::u16string_view list, THensuFmt& frame);
+  void ExecuteHashTbl(std::u16string_view list, THensuFmt& frame);
+  // The named constants and GET_ values of the built-in library; the library
+  // sits above the engine and installs its lookups here. A numeric lookup
+  // answers -888888 for a name it does not know, a text lookup the empty text.
+  double (*NumericConstantLookup)(TUScript& engine, std::u16string_view name) = nullptr;
+  std::u16string (*TextConstantLookup)(TUScript& engine, std::u16string_view name) = nullptr;
 
   // ---- statements (exec*.cpp)
   // Executes the statement at frame.pc and advances pc past it (past the whole
@@ -206,6 +218,9 @@ class TUScript {
   // Calls nested deeper than this end with a run-time error. Each level holds a
   // frame on the heap and a few KB of native stack (see StackBudget).
   int MaxCallDepth = 50000;
+  // Harnesses (the fuzzer) bound a run by the number of statements executed;
+  // when it runs out the run is stopped as by the stop button. -1: no bound.
+  std::int64_t StatementBudget = -1;
   // The built-in library sits above the engine and installs its entry points
   // here (LookupBuiltin and DispatchBuiltin of builtins/); unset, a name that is
   // no user function is no built-in either.

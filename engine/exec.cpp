@@ -293,6 +293,7 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
     lastPumpTick_ = now;
     host_.ProcessMessages();
   }
+  if (StatementBudget >= 0 && StatementBudget-- == 0 && StopLevel < 1) StopLevel = 1;
   while (Paused && StopLevel <= 0) {
     platform::SleepMilliseconds(kPauseSleepMilliseconds);
     host_.ProcessMessages();

@@ -30,12 +30,12 @@ constexpr Index kNone = -1;
 // What a raw statement means to the searches of the other statements.
 enum Role : std::uint32_t {
   kFend = 1u << 0,
-  kIfbOpen = 1u << 1,       // starts with "IFB "
-  kIfbSearcher = 1u << 2,   // first word IFB (without a condition) or ELSEIF: searches, is not counted
+  kIfbOpen = 1u << 1,      // starts with "IFB "
+  kIfbSearcher = 1u << 2,  // first word IFB (without a condition) or ELSEIF: searches, is not counted
   kEndif = 1u << 3,
-  kElseifItem = 1u << 4,    // starts with "ELSEIF "
+  kElseifItem = 1u << 4,  // starts with "ELSEIF "
   kElseExact = 1u << 5,
-  kElseOther = 1u << 6,     // starts with "ELSE", is longer and is no ELSEIF item
+  kElseOther = 1u << 6,  // starts with "ELSE", is longer and is no ELSEIF item
   kForOpen = 1u << 7,
   kNextExact = 1u << 8,
   kNextTrailing = 1u << 9,  // starts with "NEXT "
@@ -67,26 +67,37 @@ std::uint32_t Classify(std::u16string_view text) {
   std::u16string_view first = FirstWord(text);
   std::uint32_t roles = 0;
   if (text == u"FEND") roles |= kFend;
-  if (starts(u"IFB ")) roles |= kIfbOpen;
-  else if (first == u"IFB" || first == u"ELSEIF") roles |= kIfbSearcher;
+  if (starts(u"IFB "))
+    roles |= kIfbOpen;
+  else if (first == u"IFB" || first == u"ELSEIF")
+    roles |= kIfbSearcher;
   if (text == u"ENDIF") roles |= kEndif;
-  if (starts(u"ELSEIF ")) roles |= kElseifItem;
-  else if (text == u"ELSE") roles |= kElseExact;
-  else if (starts(u"ELSE")) roles |= kElseOther;
+  if (starts(u"ELSEIF "))
+    roles |= kElseifItem;
+  else if (text == u"ELSE")
+    roles |= kElseExact;
+  else if (starts(u"ELSE"))
+    roles |= kElseOther;
   if (starts(u"FOR ")) roles |= kForOpen;
   if (text == u"NEXT") roles |= kNextExact;
   if (starts(u"NEXT ")) roles |= kNextTrailing;
-  if (starts(u"WHILE ")) roles |= kWhileOpen;
-  else if (first == u"WHILE") roles |= kWhileSearcher;
+  if (starts(u"WHILE "))
+    roles |= kWhileOpen;
+  else if (first == u"WHILE")
+    roles |= kWhileSearcher;
   if (text == u"WEND") roles |= kWend;
   if (text == u"REPEAT") roles |= kRepeatExact;
   if (starts(u"UNTIL ")) roles |= kUntilCondition;
-  if (starts(u"SELECT ")) roles |= kSelectOpen;
-  else if (first == u"SELECT") roles |= kSelectSearcher;
+  if (starts(u"SELECT "))
+    roles |= kSelectOpen;
+  else if (first == u"SELECT")
+    roles |= kSelectSearcher;
   if (text == u"SELEND") roles |= kSelend;
   if (starts(u"CASE ")) roles |= kCaseItem;
-  if (text == u"DEFAULT") roles |= kDefaultExact;
-  else if (starts(u"DEFAULT")) roles |= kDefaultOther;
+  if (text == u"DEFAULT")
+    roles |= kDefaultExact;
+  else if (starts(u"DEFAULT"))
+    roles |= kDefaultOther;
   if (text == u"TRY") roles |= kTryExact;
   if (text == u"FINALLY") roles |= kFinallyExact;
   if (text == u"EXCEPT") roles |= kExceptExact;
@@ -348,8 +359,25 @@ class Analysis {
 };
 
 enum class Word {
-  If, Ifb, Elseif, Else, Endif, For, Next, While, Wend, Repeat, Until,
-  Select, Selend, Case, Default, Try, Finally, Except, Endtry
+  If,
+  Ifb,
+  Elseif,
+  Else,
+  Endif,
+  For,
+  Next,
+  While,
+  Wend,
+  Repeat,
+  Until,
+  Select,
+  Selend,
+  Case,
+  Default,
+  Try,
+  Finally,
+  Except,
+  Endtry
 };
 
 struct WordEntry {
@@ -358,28 +386,40 @@ struct WordEntry {
 };
 
 constexpr WordEntry kWords[] = {
-    {u"IF", Word::If},         {u"IFB", Word::Ifb},         {u"ELSEIF", Word::Elseif}, {u"ELSE", Word::Else},
-    {u"ENDIF", Word::Endif},   {u"FOR", Word::For},         {u"NEXT", Word::Next},     {u"WHILE", Word::While},
-    {u"WEND", Word::Wend},     {u"REPEAT", Word::Repeat},   {u"UNTIL", Word::Until},   {u"SELECT", Word::Select},
-    {u"SELEND", Word::Selend}, {u"CASE", Word::Case},       {u"DEFAULT", Word::Default}, {u"TRY", Word::Try},
+    {u"IF", Word::If},           {u"IFB", Word::Ifb},       {u"ELSEIF", Word::Elseif},   {u"ELSE", Word::Else},
+    {u"ENDIF", Word::Endif},     {u"FOR", Word::For},       {u"NEXT", Word::Next},       {u"WHILE", Word::While},
+    {u"WEND", Word::Wend},       {u"REPEAT", Word::Repeat}, {u"UNTIL", Word::Until},     {u"SELECT", Word::Select},
+    {u"SELEND", Word::Selend},   {u"CASE", Word::Case},     {u"DEFAULT", Word::Default}, {u"TRY", Word::Try},
     {u"FINALLY", Word::Finally}, {u"EXCEPT", Word::Except}, {u"ENDTRY", Word::Endtry},
 };
 
 // Closing and middle words that only take a marker.
 std::u16string_view PlainMarker(Word word) {
   switch (word) {
-    case Word::Else: return u"4#";
-    case Word::Endif: return u"3#";
-    case Word::Next: return u"6#";
-    case Word::Wend: return u"8#";
-    case Word::Until: return u"1~";
-    case Word::Selend: return u"3~";
-    case Word::Case: return u"4~";
-    case Word::Default: return u"5~";
-    case Word::Finally: return u"7~";
-    case Word::Except: return u"8~";
-    case Word::Endtry: return u"9~";
-    default: return {};
+    case Word::Else:
+      return u"4#";
+    case Word::Endif:
+      return u"3#";
+    case Word::Next:
+      return u"6#";
+    case Word::Wend:
+      return u"8#";
+    case Word::Until:
+      return u"1~";
+    case Word::Selend:
+      return u"3~";
+    case Word::Case:
+      return u"4~";
+    case Word::Default:
+      return u"5~";
+    case Word::Finally:
+      return u"7~";
+    case Word::Except:
+      return u"8~";
+    case Word::Endtry:
+      return u"9~";
+    default:
+      return {};
   }
 }
 
@@ -387,13 +427,20 @@ std::u16string_view PlainMarker(Word word) {
 std::optional<MsgId> FailureMessage(Word word) {
   switch (word) {
     case Word::Ifb:
-    case Word::Elseif: return MsgId::BlockIfbFailure;
-    case Word::For: return MsgId::BlockForFailure;
-    case Word::While: return MsgId::BlockWhileFailure;
-    case Word::Repeat: return MsgId::BlockRepeatFailure;
-    case Word::Select: return MsgId::BlockSelectFailure;
-    case Word::Try: return MsgId::BlockTryFailure;
-    default: return std::nullopt;
+    case Word::Elseif:
+      return MsgId::BlockIfbFailure;
+    case Word::For:
+      return MsgId::BlockForFailure;
+    case Word::While:
+      return MsgId::BlockWhileFailure;
+    case Word::Repeat:
+      return MsgId::BlockRepeatFailure;
+    case Word::Select:
+      return MsgId::BlockSelectFailure;
+    case Word::Try:
+      return MsgId::BlockTryFailure;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -413,8 +460,8 @@ std::size_t FindHeadKeyword(std::u16string_view text, std::u16string_view keywor
     if (quoted || text.compare(i, keyword.size(), keyword) != 0) continue;
     const bool startOk = blankAfter ? (i == 0 || !IsNameChar(text[i - 1])) : (i > 0 && text[i - 1] == u' ');
     const std::size_t after = i + keyword.size();
-    const bool endOk = blankAfter ? (after < text.size() && text[after] == u' ')
-                                  : (after == text.size() || !IsNameChar(text[after]));
+    const bool endOk =
+        blankAfter ? (after < text.size() && text[after] == u' ') : (after == text.size() || !IsNameChar(text[after]));
     if (startOk && endOk) return i;
   }
   return std::u16string_view::npos;
@@ -461,14 +508,21 @@ class BlockPass {
 
   std::u16string Mark(Word word, Index at, const std::u16string& rest) {
     switch (word) {
-      case Word::If: return MarkIf(rest);
+      case Word::If:
+        return MarkIf(rest);
       case Word::Ifb:
-      case Word::Elseif: return MarkIfb(at, rest);
-      case Word::For: return MarkFor(at, rest);
-      case Word::While: return MarkWhile(at, rest);
-      case Word::Repeat: return MarkRepeat(at, rest);
-      case Word::Select: return MarkSelect(at, rest);
-      case Word::Try: return MarkTry(at, rest);
+      case Word::Elseif:
+        return MarkIfb(at, rest);
+      case Word::For:
+        return MarkFor(at, rest);
+      case Word::While:
+        return MarkWhile(at, rest);
+      case Word::Repeat:
+        return MarkRepeat(at, rest);
+      case Word::Select:
+        return MarkSelect(at, rest);
+      case Word::Try:
+        return MarkTry(at, rest);
       case Word::Finally:
       case Word::Except:
       case Word::Endtry:
@@ -477,7 +531,8 @@ class BlockPass {
           return Error(MsgId::BlockFinallyJump);
         }
         return Plain(word, rest);
-      default: return Plain(word, rest);
+      default:
+        return Plain(word, rest);
     }
   }
 

@@ -111,10 +111,10 @@ class TUScript {
   // After the last line and the block pass: a module constructor may not take
   // arguments. Reports at once (RunFailed) and answers false when one does.
   bool CheckConstructorArguments();
-  DeclarationState Declaring;              // open MODULE, TEXTBLOCK, function, RESULT bookkeeping
-  std::vector<std::int32_t> FuncKinds;     // parallel to FuncEntries: kFunctionKind or kProcedureKind
-  NameList PrivateGlobalNames;             // globals declared with DIM in a module body
-  NameList PrivateHashNames;               // hash tables declared with HASHTBL in a module body
+  DeclarationState Declaring;           // open MODULE, TEXTBLOCK, function, RESULT bookkeeping
+  std::vector<std::int32_t> FuncKinds;  // parallel to FuncEntries: kFunctionKind or kProcedureKind
+  NameList PrivateGlobalNames;          // globals declared with DIM in a module body
+  NameList PrivateHashNames;            // hash tables declared with HASHTBL in a module body
 
   // ---- expressions (eval*.cpp)
   // Evaluates script text in a frame. On error the value is the integer 0 and
@@ -192,8 +192,8 @@ class TUScript {
   // first executed a statement. The default suits the 1 MB main-thread stack of
   // a Windows executable; hosts that give the script a bigger stack raise it.
   std::size_t StackBudget = 768 * 1024;
-  std::atomic<bool> Paused{false};    // the stop window's paused state (RunState 3)
-  std::int32_t ExitCode = 0;          // EXITEXIT n; the process exit status of kobuc
+  std::atomic<bool> Paused{false};        // the stop window's paused state (RunState 3)
+  std::int32_t ExitCode = 0;              // EXITEXIT n; the process exit status of kobuc
   std::atomic<bool> ComErrorFlag{false};  // set by every failing COM member access
   bool ComErrorIgnore = false;            // COM_ERR_IGN in force: COM failures are not reported
 
@@ -258,14 +258,14 @@ class TUScript {
   std::u16string LogFilePath();  // empty when there is no log file
   std::int32_t LogLineLimit() const;
   // Filled by the shell from the settings file and the executable.
-  std::int32_t LogLinesSetting = 200;  // SET/LogLines
-  std::u16string LogPathSetting;       // SET/LogPath
-  std::u16string ErrorSoundSetting;    // SET/ERRORSOUND
-  std::u16string ProgramPath;          // the executable; names the log file (no log file when empty)
+  std::int32_t LogLinesSetting = 200;         // SET/LogLines
+  std::u16string LogPathSetting;              // SET/LogPath
+  std::u16string ErrorSoundSetting;           // SET/ERRORSOUND
+  std::u16string ProgramPath;                 // the executable; names the log file (no log file when empty)
   std::u16string ApplicationTitle = u"kobu";  // caption of error messages unless OPTION DLGTITLE
-  bool SettingsInAppData = false;      // the settings (and so the log) live in the application-data folder
-  bool LogFileDisabled = false;        // embed flag L: the log is never written to a file
-  bool ProtectedSource = false;        // protected or embedded script: error locations name files only
+  bool SettingsInAppData = false;             // the settings (and so the log) live in the application-data folder
+  bool LogFileDisabled = false;               // embed flag L: the log is never written to a file
+  bool ProtectedSource = false;               // protected or embedded script: error locations name files only
   // Hooks of the layers above the engine; unset hooks do nothing.
   std::function<void(std::u16string_view)> PlayErrorSound;  // sound file of ERRORSOUND
   std::function<void()> ReleaseBlockedInput;                // input the script blocked
@@ -322,10 +322,10 @@ class TUScript {
 
   // ---- statements and errors (exec*.cpp, errors.cpp, log.cpp)
   std::uint64_t lastPumpTick_ = 0;
-  int executeDepth_ = 0;               // ExecuteStatement nesting on the running thread
-  std::uintptr_t stackLimit_ = 0;      // lowest stack address allowed (see StackBudget)
+  int executeDepth_ = 0;           // ExecuteStatement nesting on the running thread
+  std::uintptr_t stackLimit_ = 0;  // lowest stack address allowed (see StackBudget)
   std::deque<std::u16string> logLines_;
-  std::u16string logListPath_;         // the log file the list was read from
+  std::u16string logListPath_;  // the log file the list was read from
   bool logListLoaded_ = false;
   // File prefix of error locations per function base, for the source map it
   // was computed from (identified by its size).
@@ -335,7 +335,7 @@ class TUScript {
   std::int64_t lastFlushMinute_ = -1;
 
   // ---- call dispatcher (calls.cpp, call_user.cpp)
-  int callDepth_ = 0;  // user function frames alive on the running thread
+  int callDepth_ = 0;                      // user function frames alive on the running thread
   void RunConstructors(THensuFmt& frame);  // run.cpp: the module constructors before the main body
   // Parsed parameter lists by definition statement (calls.h), made on first use.
   std::shared_ptr<struct CallCache> callCache_;

@@ -38,8 +38,10 @@ bool RewriteIndexedMembers(std::u16string& line) {
   bool quoted = false;
   bool found = false;
   for (std::size_t i = 0; i + 1 < line.size() && !found; ++i) {
-    if (line[i] == u'"') quoted = !quoted;
-    else if (!quoted && line[i] == u')' && line[i + 1] == u'.') found = true;
+    if (line[i] == u'"')
+      quoted = !quoted;
+    else if (!quoted && line[i] == u')' && line[i + 1] == u'.')
+      found = true;
   }
   if (!found) return true;
   if (CountOutside(u'(', line) != CountOutside(u')', line)) return false;
@@ -84,8 +86,10 @@ std::vector<std::u16string> SplitStatements(std::u16string_view line) {
     start = end + 1;
   };
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == u'"') quoted = !quoted;
-    else if (!quoted && line[i] == u';') take(i);
+    if (line[i] == u'"')
+      quoted = !quoted;
+    else if (!quoted && line[i] == u';')
+      take(i);
   }
   take(line.size());
   return pieces;
@@ -94,8 +98,10 @@ std::vector<std::u16string> SplitStatements(std::u16string_view line) {
 bool HasSemicolonOutsideQuotes(std::u16string_view line) {
   bool quoted = false;
   for (char16_t c : line) {
-    if (c == u'"') quoted = !quoted;
-    else if (!quoted && c == u';') return true;
+    if (c == u'"')
+      quoted = !quoted;
+    else if (!quoted && c == u';')
+      return true;
   }
   return false;
 }

@@ -24,8 +24,6 @@ std::u16string_view Message(MsgId id, Language language) {
   return language == Language::Japanese ? pair.japanese : pair.english;
 }
 
-Language DefaultLanguage() {
-  return platform::SystemPrimaryLanguage() == 17 ? Language::Japanese : Language::English;
-}
+Language DefaultLanguage() { return platform::SystemPrimaryLanguage() == 17 ? Language::Japanese : Language::English; }
 
 }  // namespace kobu

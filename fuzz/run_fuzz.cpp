@@ -37,10 +37,10 @@ class BudgetHost : public kobu::platform::Host {
 
 const std::unordered_set<std::u16string_view>& PureBuiltins() {
   static const std::unordered_set<std::u16string_view> names = {
-      u"COPY",     u"LENGTH",   u"POS",      u"TRIM",     u"CHR",        u"ASC",        u"REPLACE",   u"CHGMOJ",
-      u"BETWEENSTR", u"TOKEN",  u"FORMAT",   u"STRCONV",  u"ISUNICODE",  u"ENCODE",     u"DECODE",    u"LENGTHB",
-      u"COPYB",    u"POSB",     u"ASCB",     u"CHRB",     u"BYTETYPE",   u"VAL",        u"CHKNUM",    u"VARTYPE",
-      u"RANDOM",   u"GETTIME",  u"SETCLEAR", u"RESIZE",   u"SHIFTARRAY", u"CALCARRAY",  u"SAFEARRAY", u"EVAL"};
+      u"COPY",       u"LENGTH",  u"POS",      u"TRIM",    u"CHR",        u"ASC",       u"REPLACE",   u"CHGMOJ",
+      u"BETWEENSTR", u"TOKEN",   u"FORMAT",   u"STRCONV", u"ISUNICODE",  u"ENCODE",    u"DECODE",    u"LENGTHB",
+      u"COPYB",      u"POSB",    u"ASCB",     u"CHRB",    u"BYTETYPE",   u"VAL",       u"CHKNUM",    u"VARTYPE",
+      u"RANDOM",     u"GETTIME", u"SETCLEAR", u"RESIZE",  u"SHIFTARRAY", u"CALCARRAY", u"SAFEARRAY", u"EVAL"};
   return names;
 }
 

@@ -1,9 +1,9 @@
+#include "engine/blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/blocks.h"
 
 namespace kobu {
 namespace {
@@ -150,7 +150,8 @@ TEST(Blocks, ErrorTextsInJapanese) {
       {{u"TRY", u"IFB A", u"EXCEPT", u"ENDIF", u"ENDTRY"},
        u"TRY がループかブロックを跨いでいる、もしくはブロックの対応が取れていない"},
       {{u"TRY", u"EXCEPT"}, u"FINALLY, EXCEPT に対し ENDTRY が無い"},
-      {{u"TRY", u"EXCEPT", u"REPEAT", u"ENDTRY", u"UNTIL A"}, u"FINALLY or EXCEPT がループもしくはブロックを跨いでいる"},
+      {{u"TRY", u"EXCEPT", u"REPEAT", u"ENDTRY", u"UNTIL A"},
+       u"FINALLY or EXCEPT がループもしくはブロックを跨いでいる"},
       {{u"EXCEPT"}, u"対応する TRY が無い"},
   };
   for (const JapaneseCase& c : cases) {

@@ -128,7 +128,8 @@ TEST_F(LoaderTest, LineNumbersRestartPerFileAndSkipTheWrapperFend) {
   ASSERT_EQ(statements().size(), 12u);
   const char16_t* expected[] = {u"0,", u"1,", u"2,", u"2,", u"3,", u"4,", u"0,", u"1,", u"2,", u"2,", u"3,", u"4,"};
   for (std::size_t i = 0; i < statements().size(); ++i) {
-    EXPECT_TRUE(engine().SourceLine(i).starts_with(expected[i])) << i << ": " << testing::PrintToString(engine().SourceLine(i));
+    EXPECT_TRUE(engine().SourceLine(i).starts_with(expected[i]))
+        << i << ": " << testing::PrintToString(engine().SourceLine(i));
   }
 }
 
@@ -147,9 +148,11 @@ TEST_F(LoaderTest, OpenModuleAndTextBlockAreReportedAtOnce) {
     std::u16string message;
   };
   const Case cases[] = {
-      {{u"PROCEDURE __MAIN__()", u"FEND", u"MODULE M 0", u"PROCEDURE P()", u"FEND"}, Language::English,
+      {{u"PROCEDURE __MAIN__()", u"FEND", u"MODULE M 0", u"PROCEDURE P()", u"FEND"},
+       Language::English,
        u"ENDMODULE(ENDCLASS) is not defined: MODULE(CLASS)M"},
-      {{u"PROCEDURE __MAIN__()", u"FEND", u"MODULE M 0"}, Language::Japanese,
+      {{u"PROCEDURE __MAIN__()", u"FEND", u"MODULE M 0"},
+       Language::Japanese,
        u"MODULE(CLASS) M に対しENDMODULE(ENDCLASS)の定義が無い"},
       {{u"PROCEDURE __MAIN__()", u"TEXTBLOCK T", u"abc"}, Language::English, u"ENDTEXTBLOCK is not defined"},
       {{u"PROCEDURE __MAIN__()", u"TEXTBLOCK T", u"abc"}, Language::Japanese, u"ENDTEXTBLOCKの定義が無い"},
@@ -192,11 +195,21 @@ TEST_F(LoaderTest, HundredThousandLinesLoad) {
   Lines body;
   for (int i = 0; i < 100000; ++i) {
     switch (i % 10) {
-      case 0: body.push_back(u"IFB A = " + std::u16string(1, static_cast<char16_t>(u'0' + i % 7)) + u" THEN"); break;
-      case 4: body.push_back(u"ENDIF"); break;
-      case 5: body.push_back(u"FOR I = 1 TO 3"); break;
-      case 9: body.push_back(u"NEXT"); break;
-      default: body.push_back(u"A = A + 1; PRINT F(A).B"); break;
+      case 0:
+        body.push_back(u"IFB A = " + std::u16string(1, static_cast<char16_t>(u'0' + i % 7)) + u" THEN");
+        break;
+      case 4:
+        body.push_back(u"ENDIF");
+        break;
+      case 5:
+        body.push_back(u"FOR I = 1 TO 3");
+        break;
+      case 9:
+        body.push_back(u"NEXT");
+        break;
+      default:
+        body.push_back(u"A = A + 1; PRINT F(A).B");
+        break;
     }
   }
   Load(Main(body));

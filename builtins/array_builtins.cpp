@@ -97,7 +97,7 @@ std::optional<std::span<ScriptValue>> SelectElements(BuiltinCall& call) {
   std::size_t start = 0;
   std::size_t count = 1;
   for (std::size_t k = 0; k < bounds.size(); ++k) {
-    const auto extent = static_cast<std::size_t>(bounds[k] + 1);
+    const std::size_t extent = static_cast<std::size_t>(bounds[k]) + 1;  // a bound of -1 is empty
     if (k < positions.size()) {
       start = start * extent + static_cast<std::size_t>(positions[k]);
     } else {

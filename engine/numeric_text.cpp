@@ -74,7 +74,7 @@ bool MatchesDecimalGrammar(std::u16string_view text) {
 
 bool ReadDecimal(std::u16string_view text, double& number) {
   if (!MatchesDecimalGrammar(text)) return false;
-  char buffer[kMaxNumericLength];
+  char buffer[kMaxNumericLength] = {};
   std::size_t length = 0;
   for (char16_t c : text) buffer[length++] = static_cast<char>(c);
   const char* first = buffer;

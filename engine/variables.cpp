@@ -51,7 +51,7 @@ struct TimeParts {
 TimeParts DecodeFrameTime(double moment) {
   if (!std::isfinite(moment) || std::fabs(moment) > 3.0e6) moment = 0;
   std::int64_t days = static_cast<std::int64_t>(std::trunc(moment));
-  std::int64_t ms = static_cast<std::int64_t>(std::fabs(moment - static_cast<double>(days)) * 86400000.0 + 0.5);
+  std::int64_t ms = std::llround(std::fabs(moment - static_cast<double>(days)) * 86400000.0);
   if (ms >= 86400000) {
     ms -= 86400000;
     ++days;

@@ -82,32 +82,6 @@ bool ContainsScriptExtension(std::u16string_view name) {
   return ToUpperAscii(name).find(u".KBS") != std::u16string::npos;
 }
 
-std::u16string ParentFolder(std::u16string_view folder) {
-  const std::size_t at = folder.rfind(u'\\');
-  return std::u16string(at == std::u16string_view::npos ? folder : folder.substr(0, at));
-}
-
-// A bare name and ".\" lead into the current folder, each "..\" to its parent;
-// any other path is taken as written. This is how the program text resolves
-// the CALL targets of the main script, whose base is the current folder.
-std::u16string ResolvePath(std::u16string_view path) {
-  const std::u16string base = platform::CurrentDirectory();
-  if (path.find(u'\\') == std::u16string_view::npos) return base + u"\\" + std::u16string(path);
-  if (!path.starts_with(u".\\") && !path.starts_with(u"..\\")) return std::u16string(path);
-  std::u16string folder = base;
-  for (;;) {
-    if (path.starts_with(u".\\")) {
-      path.remove_prefix(2);
-    } else if (path.starts_with(u"..\\")) {
-      folder = ParentFolder(folder);
-      path.remove_prefix(3);
-    } else {
-      break;
-    }
-  }
-  return folder + u"\\" + std::u16string(path);
-}
-
 // CALL target: the procedure that the program text made of the file, named
 // after its resolved path, with the argument list as written.
 void EvalCall(BuiltinCall& call, std::u16string_view target) {
@@ -125,7 +99,8 @@ void EvalCall(BuiltinCall& call, std::u16string_view target) {
   }
   const std::size_t nameStart = path.rfind(u'\\') == std::u16string::npos ? 0 : path.rfind(u'\\') + 1;
   if (!ContainsScriptExtension(std::u16string_view(path).substr(nameStart))) path += u".KBS";
-  path = ResolvePath(path);
+  // The main script's CALL targets resolve against the current folder.
+  path = ResolveCallTarget(path, platform::CurrentDirectory());
   const std::size_t separator = path.rfind(u'\\');
   std::u16string folder = path.substr(0, separator);
   for (char16_t& c : folder) {

@@ -410,4 +410,8 @@ ProgramBuildResult BuildProgramText(std::u16string_view mainPath, std::vector<st
   return result;
 }
 
+std::u16string ResolveCallTarget(std::u16string_view path, std::u16string_view base) {
+  return ResolveCallPath(path, base);
+}
+
 }  // namespace kobu

@@ -62,6 +62,10 @@ struct ProgramBuildResult {
 ProgramBuildResult BuildProgramText(std::u16string_view mainPath, std::vector<std::u16string> mainLines,
                                     ProgramFileTimes& times, const ProgramBuildOptions& options);
 
+// Resolves a CALL path: a bare name and ".\" lead into the base folder, each
+// "..\" to its parent; any other path is taken as written.
+std::u16string ResolveCallTarget(std::u16string_view path, std::u16string_view base);
+
 // ---- the pieces, exposed for tests
 
 // State carried from line to line while a file is canonicalised.

@@ -19,18 +19,6 @@ bool HasNonAscii(std::string_view bytes) {
   return false;
 }
 
-std::u16string DecodeUtf16Le(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2 + 1);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text.push_back(
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  }
-  // A stray last byte is damage, not a character: make it visible.
-  if (bytes.size() % 2 != 0) text.push_back(u'\xFFFD');
-  return text;
-}
-
 std::string EncodeUtf16Le(std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size() * 2);
@@ -143,6 +131,18 @@ bool SaveTextFile(std::u16string_view path, const std::vector<std::u16string>& l
     if (platform::ReplaceFileContent(path, bytes)) return true;
   }
   return false;
+}
+
+std::u16string DecodeUtf16Le(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2 + 1);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  }
+  // A stray last byte is damage, not a character: make it visible.
+  if (bytes.size() % 2 != 0) text.push_back(u'\xFFFD');
+  return text;
 }
 
 }  // namespace kobu

@@ -25,6 +25,9 @@ enum class TextEncoding {
 // line, so an empty file is an empty list.
 void SplitLines(std::u16string_view text, std::vector<std::u16string>& lines);
 
+// UTF-16LE bytes (without the BOM) as text; a stray last byte becomes U+FFFD.
+std::u16string DecodeUtf16Le(std::string_view bytes);
+
 // Decodes file content: FF FE is UTF-16LE, EF BB BF is UTF-8 (just the three
 // bytes: nothing, reported as ANSI), well-formed UTF-8 with a non-ASCII byte is
 // UTF-8, anything else is the system code page. UTF-16BE is not recognised.

@@ -1,5 +1,6 @@
 #include "shell/ini_file.h"
 
+#include "engine/text_file.h"
 #include "engine/text_util.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -36,17 +37,6 @@ bool DecodesAsUtf8(std::string_view bytes, std::u16string* text) {
   if (platform::WideToUtf8(decoded) != bytes) return false;
   if (text) *text = std::move(decoded);
   return true;
-}
-
-std::u16string DecodeUtf16Le(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2 + 1);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text.push_back(
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  }
-  if (bytes.size() % 2 != 0) text.push_back(u'\xFFFD');
-  return text;
 }
 
 void AppendUtf16Le(std::string& out, std::u16string_view text) {

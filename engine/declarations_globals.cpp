@@ -198,7 +198,7 @@ void DeclareGlobalHashTables(DeclarationPass& pass, std::u16string_view list, bo
         return;
       }
       if (!IndexToInteger(value, options) || (options & ~kHashOptionMask) != 0) {
-        engine.ReportError(std::u16string(expression) + std::u16string(engine.Msg(MsgId::VarSpecificationWrong)),
+        engine.ReportError(std::u16string(expression) + std::u16string(engine.Msg(MsgId::VarDesignationWrong)),
                            &engine.GlobalFrame);
         pass.Blank();
         return;

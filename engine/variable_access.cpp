@@ -287,7 +287,7 @@ ScriptValue ReadHashTable(TUScript& engine, TSZHash& table, std::u16string_view 
   }
   std::int64_t option = 0;
   if (count != 2 || !IndexToInteger(indexes[1], option)) {
-    ReportSuffixedError(engine, name, MsgId::VarSpecificationWrong, frame);
+    ReportSuffixedError(engine, name, MsgId::VarDesignationWrong, frame);
     return ScriptValue();
   }
   switch (option) {
@@ -308,7 +308,7 @@ ScriptValue ReadHashTable(TUScript& engine, TSZHash& table, std::u16string_view 
     case kHashRemove:
       return ScriptValue::Int32(table.Remove(ValueToText(indexes[0])) ? 1 : 0);
     default:
-      ReportSuffixedError(engine, name, MsgId::VarSpecificationWrong, frame);
+      ReportSuffixedError(engine, name, MsgId::VarDesignationWrong, frame);
       return ScriptValue();
   }
 }

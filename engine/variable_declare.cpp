@@ -225,12 +225,12 @@ void TUScript::ExecuteHashTbl(std::u16string_view list, THensuFmt& frame) {
       const ScriptValue value = Evaluate(expression, frame, &failed);
       if (failed || RunFailed) return;
       if (!IndexToInteger(value, options) || (options & ~kHashOptionMask) != 0) {
-        ReportSuffixedError(*this, expression, MsgId::VarSpecificationWrong, frame);
+        ReportSuffixedError(*this, expression, MsgId::VarDesignationWrong, frame);
         return;
       }
     }
     if (name.empty()) {
-      ReportSuffixedError(*this, item, MsgId::VarSpecificationWrong, frame);
+      ReportSuffixedError(*this, item, MsgId::VarDesignationWrong, frame);
       return;
     }
     CreateHashTable(frame, name, options);

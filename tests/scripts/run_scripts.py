@@ -48,28 +48,28 @@ def read_script(path):
 
 
 def parse_expectations(text):
-    spec = {"stdout": [], "stderr": [], "exit": None, "args": [], "lang": "en", "locale": None, "skip": [],
+    expected = {"stdout": [], "stderr": [], "exit": None, "args": [], "lang": "en", "locale": None, "skip": [],
             "check": False}
     for line in text.splitlines():
         if m := EXPECT_ERROR.search(line):
-            spec["stderr"].append(m.group(1).rstrip())
+            expected["stderr"].append(m.group(1).rstrip())
         elif m := EXPECT.search(line):
-            spec["stdout"].append(m.group(1).rstrip())
+            expected["stdout"].append(m.group(1).rstrip())
         if m := EXPECT_EXIT.search(line):
-            spec["exit"] = int(m.group(1))
+            expected["exit"] = int(m.group(1))
         if m := ARGS.search(line):
-            spec["args"] = m.group(1).split()
+            expected["args"] = m.group(1).split()
         if m := LANG.search(line):
-            spec["lang"] = m.group(1)
+            expected["lang"] = m.group(1)
         if m := LOCALE.search(line):
-            spec["locale"] = m.group(1)
+            expected["locale"] = m.group(1)
         if m := SKIP.search(line):
-            spec["skip"].append(m.group(1))
+            expected["skip"].append(m.group(1))
         if CHECK_ONLY.search(line):
-            spec["check"] = True
-    if spec["exit"] is None:
-        spec["exit"] = 1 if spec["stderr"] else 0
-    return spec
+            expected["check"] = True
+    if expected["exit"] is None:
+        expected["exit"] = 1 if expected["stderr"] else 0
+    return expected
 
 
 def to_wine_path(path):
@@ -77,16 +77,16 @@ def to_wine_path(path):
 
 
 def run_one(path, kobuc, wine, timeout):
-    spec = parse_expectations(read_script(path))
-    if ("wine" if wine else "native") in spec["skip"]:
+    expected = parse_expectations(read_script(path))
+    if ("wine" if wine else "native") in expected["skip"]:
         return None, ""
     script = to_wine_path(path) if wine else os.path.abspath(path)
-    options = ["--lang=" + spec["lang"], "--no-dialogs"] + (["--check"] if spec["check"] else [])
-    command = (["wine"] if wine else []) + [kobuc] + options + [script] + spec["args"]
+    options = ["--lang=" + expected["lang"], "--no-dialogs"] + (["--check"] if expected["check"] else [])
+    command = (["wine"] if wine else []) + [kobuc] + options + [script] + expected["args"]
     env = None
-    if spec["locale"] in LOCALES:
+    if expected["locale"] in LOCALES:
         env = dict(os.environ)
-        wine_locale, code_page = LOCALES[spec["locale"]]
+        wine_locale, code_page = LOCALES[expected["locale"]]
         if wine:
             env["LC_ALL"] = wine_locale
         else:
@@ -103,20 +103,20 @@ def run_one(path, kobuc, wine, timeout):
     stderr = [line.rstrip() for line in result.stderr.decode("utf-8", "replace").replace("\r", "\n").split("\n")]
     stderr = [line for line in stderr if line]
     problems = []
-    if stdout != spec["stdout"]:
-        problems.append("stdout:\n  expected %r\n  got      %r" % (spec["stdout"], stdout))
+    if stdout != expected["stdout"]:
+        problems.append("stdout:\n  expected %r\n  got      %r" % (expected["stdout"], stdout))
     position = 0
-    for wanted in spec["stderr"]:
+    for wanted in expected["stderr"]:
         while position < len(stderr) and stderr[position] != wanted:
             position += 1
         if position == len(stderr):
             problems.append("stderr lacks %r\n  got %r" % (wanted, stderr))
             break
         position += 1
-    if not spec["stderr"] and stderr:
+    if not expected["stderr"] and stderr:
         problems.append("unexpected stderr %r" % stderr)
-    if result.returncode != spec["exit"]:
-        problems.append("exit status %d, expected %d" % (result.returncode, spec["exit"]))
+    if result.returncode != expected["exit"]:
+        problems.append("exit status %d, expected %d" % (result.returncode, expected["exit"]))
     return not problems, "\n".join(problems)
 
 

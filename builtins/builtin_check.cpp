@@ -4,6 +4,7 @@
 // the built-ins themselves.
 
 #include "builtins/dispatch.h"
+#include "engine/syntax_check.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
 
@@ -12,19 +13,6 @@ namespace kobu {
 namespace {
 
 constexpr int kMaxCheckedArguments = 1000;
-
-// The characters a variable name may not contain outside its brackets.
-bool IsWellFormedVariableName(std::u16string_view name) {
-  if (name.empty()) return false;
-  int depth = 0;
-  for (char16_t c : name) {
-    if (c == u'[') ++depth;
-    if (c == u']' && depth > 0) --depth;
-    if (depth > 0) continue;
-    if (IsBlank(c) || std::u16string_view(u",+-*/=<>()!?").find(c) != std::u16string_view::npos) return false;
-  }
-  return true;
-}
 
 bool NamesConstant(TUScript& engine, std::u16string_view name, THensuFmt& frame) {
   const std::u16string_view bare = TrimBlanks(name.substr(0, name.find(u'[')));

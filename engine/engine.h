@@ -319,6 +319,8 @@ class TUScript {
 
  private:
   void ResetRunState();
+  // Forgets the loaded program, its caches and the globals (Load and EndRun).
+  void ClearProgram();
 
   // ---- statements and errors (exec*.cpp, errors.cpp, log.cpp)
   std::uint64_t lastPumpTick_ = 0;

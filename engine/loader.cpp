@@ -182,7 +182,7 @@ class LineLoader {
 
 }  // namespace
 
-void TUScript::ResetRunState() {
+void TUScript::ClearProgram() {
   Statements.clear();
   SourceLines.clear();
   StmtKinds.clear();
@@ -191,6 +191,10 @@ void TUScript::ResetRunState() {
   GlobalFrame = THensuFmt();
   SavedGlobals = THensuFmt();
   GlobalsSaved = false;
+}
+
+void TUScript::ResetRunState() {
+  ClearProgram();
   RunFailed = false;
   StopLevel = 0;
   ExitAllFlag = false;

@@ -97,14 +97,7 @@ void TUScript::EndRun() {
   FlushLog();
   // Files a script left open are released (and unlocked) unwritten.
   for (FileSlot& slot : FileTable) slot = FileSlot();
-  Statements.clear();
-  SourceLines.clear();
-  StmtKinds.clear();
-  ResetDeclarations();
-  ResetExpressionCache();
-  GlobalFrame = THensuFmt();
-  SavedGlobals = THensuFmt();
-  GlobalsSaved = false;
+  ClearProgram();
 }
 
 }  // namespace kobu

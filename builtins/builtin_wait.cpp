@@ -24,7 +24,7 @@ void CompensatedWait(TUScript& engine, std::int64_t requested) {
   std::int64_t remaining = CompensatedMilliseconds(requested, engine.BuiltinGap);
   while (remaining > 0) {
     const std::int64_t slice = std::min(remaining, kWaitSlice);
-    platform::SleepMilliseconds(static_cast<unsigned>(slice));
+    engine.Sleep(static_cast<unsigned>(slice));
     remaining -= slice;
     if (remaining <= 0) break;
     engine.PumpMessages(1);
@@ -34,7 +34,7 @@ void CompensatedWait(TUScript& engine, std::int64_t requested) {
 
 InputBusyGuard::InputBusyGuard(TUScript& engine) : engine_(engine) {
   while (engine_.InputBusy.exchange(true)) {
-    platform::SleepMilliseconds(2);
+    engine_.Sleep(2);
     engine_.PumpMessages(1);
   }
 }

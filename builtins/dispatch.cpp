@@ -154,14 +154,22 @@ void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText,
         FramedMessage(engine, MsgId::BuiltinNotAvailablePrefix, entry.name, MsgId::BuiltinNotAvailableSuffix), &frame);
     return;
   }
-  // FIXME: a main-thread built-in called on a script thread runs on that thread
-  // until script threads bring the hand-over (IsMainThreadBuiltin).
   BuiltinCall call{engine, frame, args, result, number};
-  try {
-    entry.handler(call);
-  } catch (const std::exception& error) {
-    ReportFailureText(engine, frame, error);
+  const auto run = [&] {
+    try {
+      entry.handler(call);
+    } catch (const std::exception& error) {
+      ReportFailureText(engine, frame, error);
+    }
+  };
+  if (!entry.onMainThread || engine.OnMainThread()) {
+    run();
+    return;
   }
+  // Dialogs, input and the open files belong to the main thread: a script
+  // thread hands its evaluated arguments over and waits for the result.
+  if (engine.ThreadSlotOfCurrent(false) < 0) return;
+  engine.RunOnMain(run);
 }
 
 void CallMathBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,

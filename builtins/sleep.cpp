@@ -27,13 +27,13 @@ void BuiltinSleep(BuiltinCall& call) {
     return;
   }
   const std::uint64_t start = platform::TickCount();
-  platform::SleepMilliseconds(static_cast<unsigned>(milliseconds % 100));
+  engine.Sleep(static_cast<unsigned>(milliseconds % 100));
   // Twice as many 50 ms passes as the wait needs: the elapsed time decides,
   // the count only bounds the loop.
   std::int64_t passes = 2 * (milliseconds / 100);
   while (passes > 0) {
     if (engine.StopLevel > 0 || engine.RunFailed) return;
-    platform::SleepMilliseconds(static_cast<unsigned>(kPassMilliseconds));
+    engine.Sleep(static_cast<unsigned>(kPassMilliseconds));
     engine.PumpMessages(1);
     if (engine.Paused) continue;  // a paused run keeps the sleep from running out
     --passes;

@@ -65,16 +65,7 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
                                const std::vector<ScriptValue>& argumentValues, bool callFlag, bool threadFlag,
                                std::int32_t kind) {
   if (definition < 0 || static_cast<std::size_t>(definition) >= Statements.size()) return ScriptValue::Int32(0);
-  if (threadFlag) {
-    // FIXME: script threads come with their own subsystem; until then THREAD
-    // says so instead of running the procedure on the calling thread.
-    const std::u16string& text = Statements[static_cast<std::size_t>(definition)];
-    std::u16string message(Msg(MsgId::CallThreadUnavailable));
-    message += text.substr(text.find(u' ') + 1);
-    ReportError(message, &caller);
-    return ScriptValue::Int32(0);
-  }
-  if (callDepth_ >= MaxCallDepth) {
+  if (context_->callDepth >= MaxCallDepth) {
     std::u16string message(Msg(MsgId::CallTooDeepPrefix));
     const std::string limit = std::to_string(MaxCallDepth);
     message.append(limit.begin(), limit.end());
@@ -89,10 +80,12 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
 
   std::unique_ptr<THensuFmt> callee = PrepareFrame(*this, definition, module);
   // Entering a function from the run entry starts afresh: a failed module
-  // constructor does not keep the main body from running.
-  RunFailed = false;
+  // constructor does not keep the main body from running. Deeper calls leave
+  // the flag alone: a script thread's error must end the main script even
+  // when that is just entering a function.
+  if (context_->callDepth == 0 && context_->slot < 0) RunFailed = false;
   callee->activeExceptCount = caller.activeExceptCount;
-  if (kind == kFunctionKind) AddVariable(*callee, kResult, {});
+  if (kind == kFunctionKind && !threadFlag) AddVariable(*callee, kResult, {});
 
   std::shared_ptr<const FunctionDefinition> parsed;
   std::vector<ReferenceBinding> references;
@@ -105,8 +98,13 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
     }
   }
 
+  if (threadFlag) {
+    StartThread(std::move(callee), caller);
+    return ScriptValue::Int32(0);
+  }
+
   {
-    DepthGuard depth(callDepth_);
+    DepthGuard depth(context_->callDepth);
     LastBuiltinEnd = platform::TickCount();
     RunFrame(*callee);
   }
@@ -131,13 +129,13 @@ void TUScript::CallEvent(std::int32_t definition, std::int32_t eventId, std::vec
       break;
     }
   }
-  if (callDepth_ >= MaxCallDepth || StackExhausted()) return;
+  if (context_->callDepth >= MaxCallDepth || StackExhausted()) return;
   std::unique_ptr<THensuFmt> frame = PrepareFrame(*this, definition, module);
   const int idSlot = AddVariable(*frame, kEventId, {});
   frame->variableValues[static_cast<std::size_t>(idSlot)][0] = ScriptValue::Int32(eventId);
   DeclareValueArray(*frame, kEventPrm, parameters);
   {
-    DepthGuard depth(callDepth_);
+    DepthGuard depth(context_->callDepth);
     LastBuiltinEnd = platform::TickCount();
     RunFrame(*frame);
   }

@@ -5,6 +5,7 @@
 // The operations are defined in one file per concern (loader.cpp, blocks.cpp,
 // ...); this header only gathers the state they share.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -16,12 +17,15 @@
 #include <vector>
 
 #include "engine/declarations.h"
+#include "engine/engine_lock.h"
 #include "engine/eval_cache.h"
 #include "engine/file_slot.h"
 #include "engine/frame.h"
+#include "engine/main_calls.h"
 #include "engine/messages.h"
 #include "engine/name_list.h"
 #include "engine/option_table.h"
+#include "engine/script_thread.h"
 #include "engine/value.h"
 #include "platform/host.h"
 
@@ -290,6 +294,56 @@ class TUScript {
   // atomically so that script threads may draw at the same time.
   std::atomic<std::uint64_t> RandomState{0};
 
+  // ---- script threads (threads.cpp, script_thread.cpp)
+  // One thread executes script code at a time: the main script and every
+  // script thread hold Lock while they run and give it up around waits (see
+  // Unlocked) and, when others wait, at their time slice.
+  EngineLock Lock;
+  // Takes the engine lock for the calling thread, which then runs with the
+  // given bookkeeping; LeaveEngine gives it back.
+  void EnterEngine(ExecutionContext& context);
+  void LeaveEngine();
+  // Gives the engine lock up for the lifetime of a wait and takes it back,
+  // with the waiting thread's bookkeeping, afterwards. Nothing of the engine
+  // may be touched in between. Does nothing on a thread without the lock.
+  class Unlocked {
+   public:
+    explicit Unlocked(TUScript& engine);
+    ~Unlocked();
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+   private:
+    TUScript& engine_;
+    ExecutionContext* context_;
+    int depth_;
+  };
+  // A sleep that lets other script threads run meanwhile.
+  void Sleep(unsigned milliseconds);
+  bool OnMainThread() const;
+  ExecutionContext& Context() { return *context_; }
+  // The slot of the script thread that calls, or -1 (on the main thread at
+  // once; on another thread after 21 attempts 20 ms apart, reporting
+  // "System Error GetThreadNo" when report is set).
+  int ThreadSlotOfCurrent(bool report);
+  // Runs an operation on the main thread: directly when called there (or
+  // while the main thread is stuck in a COM or form call, see MainBusy),
+  // otherwise handed over and waited for with the engine lock given up.
+  void RunOnMain(const std::function<void()>& operation);
+  // The main thread's share of message processing: the host's messages and
+  // the operations that script threads handed over.
+  void ProcessMainMessages();
+  // Set while the main thread is inside a COM member call or an HTML form
+  // operation: a hand-over then could block both threads.
+  std::atomic<bool> MainBusy{false};
+  std::array<std::unique_ptr<CreThread>, kThreadSlotCount> ThreadSlots;
+  bool ThreadsUsed = false;  // a THREAD was started in this run
+  // THREAD: runs the prepared frame on a new script thread (call dispatcher).
+  void StartThread(std::unique_ptr<THensuFmt> frame, THensuFmt& caller);
+  // Raises the stop and waits (pumping) until every script thread has
+  // finished, then frees them (EndRun).
+  void StopThreads();
+
   // ---- syntax check (syntax_check*.cpp)
   // Walks every function once in textual order without running anything and
   // reports the first error: a load-time error marker, a missing FEND, a
@@ -323,9 +377,11 @@ class TUScript {
   void ClearProgram();
 
   // ---- statements and errors (exec*.cpp, errors.cpp, log.cpp)
-  std::uint64_t lastPumpTick_ = 0;
-  int executeDepth_ = 0;           // ExecuteStatement nesting on the running thread
-  std::uintptr_t stackLimit_ = 0;  // lowest stack address allowed (see StackBudget)
+  // The bookkeeping of the thread that runs script code (the holder of Lock).
+  ExecutionContext mainContext_;
+  ExecutionContext* context_ = &mainContext_;
+  MainCallQueue mainCalls_;
+  bool harnessHoldsLock_ = false;  // StartThread took the engine for a caller outside Run
   std::deque<std::u16string> logLines_;
   std::u16string logListPath_;  // the log file the list was read from
   bool logListLoaded_ = false;
@@ -337,7 +393,6 @@ class TUScript {
   std::int64_t lastFlushMinute_ = -1;
 
   // ---- call dispatcher (calls.cpp, call_user.cpp)
-  int callDepth_ = 0;                      // user function frames alive on the running thread
   void RunConstructors(THensuFmt& frame);  // run.cpp: the module constructors before the main body
   // Parsed parameter lists by definition statement (calls.h), made on first use.
   std::shared_ptr<struct CallCache> callCache_;

@@ -57,14 +57,17 @@ void TUScript::ReportError(std::u16string_view message, THensuFmt* frame, bool f
   full += u'\r';
   full += target.tryLine;
   WriteLog(full);
-  if (!ErrorSoundSetting.empty() && PlayErrorSound) PlayErrorSound(ErrorSoundSetting);
-  if (ReleaseBlockedInput) ReleaseBlockedInput();
   // Set before the modal message: nothing that its message loop dispatches may
-  // run script code of a failed run.
+  // run script code of a failed run, and every script thread stops.
   RunFailed = true;
-  // FIXME: a script thread must hand the sound and the message to the main
-  // thread (RunOnMain) once script threads exist.
-  host_.ShowMessage(HideSyntaxErrorNumber(std::move(full)), Caption(*this));
+  const std::u16string shown = HideSyntaxErrorNumber(std::move(full));
+  const std::u16string caption = Caption(*this);
+  // The sound and the message belong to the main thread's windows.
+  RunOnMain([&] {
+    if (!ErrorSoundSetting.empty() && PlayErrorSound) PlayErrorSound(ErrorSoundSetting);
+    if (ReleaseBlockedInput) ReleaseBlockedInput();
+    host_.ShowMessage(shown, caption);
+  });
 }
 
 void TUScript::ReportWarning(std::u16string_view message, THensuFmt* frame) {
@@ -80,7 +83,8 @@ void TUScript::ReportWarning(std::u16string_view message, THensuFmt* frame) {
     DeferToCaller(*this, target);
     return;
   }
-  host_.ShowMessage(trimmed, Caption(*this));
+  const std::u16string caption = Caption(*this);
+  RunOnMain([&] { host_.ShowMessage(trimmed, caption); });
   if (hadTry) RunFailed = true;
 }
 

@@ -288,15 +288,26 @@ void Guarded(TUScript& engine, THensuFmt& frame, Action&& action) {
 }  // namespace
 
 void TUScript::ExecuteStatement(THensuFmt& frame) {
+  ExecutionContext& context = *context_;
   const std::uint64_t now = platform::TickCount();
-  if (now - lastPumpTick_ >= kPumpSliceMilliseconds) {
-    lastPumpTick_ = now;
-    host_.ProcessMessages();
+  if (now - context.lastPumpTick >= kPumpSliceMilliseconds) {
+    context.lastPumpTick = now;
+    if (context.slot < 0) {
+      ProcessMainMessages();
+    } else {
+      host_.ProcessMessages();
+    }
+    // The end of the slice: other script threads waiting for the engine get their turn.
+    if (Lock.HasWaiters()) Unlocked turn(*this);
   }
   if (StatementBudget >= 0 && StatementBudget-- == 0 && StopLevel < 1) StopLevel = 1;
   while (Paused && StopLevel <= 0) {
-    platform::SleepMilliseconds(kPauseSleepMilliseconds);
-    host_.ProcessMessages();
+    Sleep(kPauseSleepMilliseconds);
+    if (OnMainThread()) {
+      ProcessMainMessages();
+    } else {
+      host_.ProcessMessages();
+    }
   }
   if (StopLevel > 0) {
     if (Options.optFinally) RunPendingFinally(frame);
@@ -306,16 +317,15 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
   if (FrameHalted(*this, frame)) return;
   if (frame.pc < 0 || static_cast<std::size_t>(frame.pc) >= frame.body.size()) return;
 
-  // FIXME: the time slice and the stack budget are the main thread's; script
-  // threads will need their own.
   struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }
-  } depthGuard{++executeDepth_};
-  if (executeDepth_ == 1) {
+  } depthGuard{++context.executeDepth};
+  if (context.executeDepth == 1) {
     const char probe = 0;
     const auto here = reinterpret_cast<std::uintptr_t>(&probe);
-    stackLimit_ = here > StackBudget ? here - StackBudget : 0;
+    const std::size_t budget = context.stackBudget > 0 ? context.stackBudget : StackBudget;
+    context.stackLimit = here > budget ? here - budget : 0;
   } else if (StackExhausted()) {
     // Reported like any run-time error: a TRY may take it and move pc.
     ReportError(Msg(MsgId::ExecTooDeep), &frame);
@@ -418,27 +428,38 @@ void TUScript::RunFrame(THensuFmt& frame) {
 }
 
 bool TUScript::StackExhausted() {
-  if (executeDepth_ == 0 || stackLimit_ == 0) return false;
+  const ExecutionContext& context = *context_;
+  if (context.executeDepth == 0 || context.stackLimit == 0) return false;
   const char probe = 0;
-  return reinterpret_cast<std::uintptr_t>(&probe) < stackLimit_;
+  return reinterpret_cast<std::uintptr_t>(&probe) < context.stackLimit;
 }
 
 void TUScript::PumpMessages(int rounds) {
+  const bool onMain = OnMainThread();
   for (int i = 0; i < rounds; ++i) {
-    platform::SleepMilliseconds(0);
-    host_.ProcessMessages();
+    Sleep(0);
+    if (onMain) {
+      ProcessMainMessages();
+    } else {
+      host_.ProcessMessages();
+    }
   }
-  lastPumpTick_ = platform::TickCount();
-  if (MainThreadId != std::thread::id{} && MainThreadId != std::this_thread::get_id()) return;
+  context_->lastPumpTick = platform::TickCount();
+  if (!onMain) return;
   if (PollMouseButtons) PollMouseButtons();
   if (logDirty_ && CurrentMinute() != lastFlushMinute_) FlushLog();
 }
 
 void TUScript::PumpSlow(int rounds) {
+  const bool onMain = OnMainThread();
   for (int i = 0; i < rounds; ++i) {
     for (int j = 0; j < 10; ++j) {
-      platform::SleepMilliseconds(10);
-      host_.ProcessMessages();
+      Sleep(10);
+      if (onMain) {
+        ProcessMainMessages();
+      } else {
+        host_.ProcessMessages();
+      }
     }
   }
   PumpMessages(2);

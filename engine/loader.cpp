@@ -194,6 +194,8 @@ void TUScript::ClearProgram() {
 }
 
 void TUScript::ResetRunState() {
+  // Threads of an earlier run that EndRun did not see end first.
+  StopThreads();
   ClearProgram();
   RunFailed = false;
   StopLevel = 0;
@@ -206,8 +208,7 @@ void TUScript::ResetRunState() {
   CurrentText.clear();
   StartDirectory = platform::CurrentDirectory();
   MainThreadId = std::this_thread::get_id();
-  // FIXME: the thread slots (script threads), the pending COM event sinks (COM
-  // events), the image caches (screen images), the key states read once and the
+  // FIXME: the pending COM event sinks (COM events), the image caches (screen images), the key states read once and the
   // swapped-mouse-buttons flag (input emulation), the remembered system time
   // (time built-ins) and the saved FPU control word are reset here once those
   // subsystems exist.

@@ -151,6 +151,12 @@ void TUScript::FlushLog() {
 }
 
 void TUScript::Print(std::u16string_view text) {
+  // The output window and the log are the main thread's: a script thread's
+  // lines arrive there in the order of the hand-overs.
+  if (!OnMainThread()) {
+    RunOnMain([&] { Print(text); });
+    return;
+  }
   std::u16string logged = ReplaceText(text, u"\r\n", u"<#CR>");
   logged = ReplaceText(logged, u"\t", u"<#TAB>");
   // The host receives what the log receives (kobuc prints exactly that); the

@@ -57,6 +57,13 @@ void TUScript::RunConstructors(THensuFmt& frame) {
 
 void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& parameters) {
   auto frame = std::make_unique<THensuFmt>();
+  // The main script holds the engine while it runs; script threads take
+  // turns with it (see Unlocked).
+  struct EngineHold {
+    TUScript& engine;
+    ~EngineHold() { engine.LeaveEngine(); }
+  } hold{*this};
+  EnterEngine(mainContext_);
   try {
     // Give the windows that the shell just showed (the stop window) a moment
     // to paint before the script takes the thread.
@@ -87,12 +94,10 @@ void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& 
 }
 
 void TUScript::EndRun() {
-  if (StopLevel < 1) StopLevel = 1;  // every loop and thread sees the stop
-  // FIXME: waiting for the script threads (every 40 ms with messages pumped,
-  // until all 16 slots are empty) and releasing what the script left behind
-  // (mouse buttons held down, the log file, the balloon window, the image
-  // caches, the speech objects, the HTML form window, the temporary file) come
-  // with those subsystems. The LOGLINES and DEFAULTFONT options live in Options
+  StopThreads();  // every loop and thread sees the stop; the threads end first
+  // FIXME: releasing what the script left behind (mouse buttons held down,
+  // the balloon window, the image caches, the speech objects, the HTML form
+  // window, the temporary file) comes with those subsystems. The LOGLINES and DEFAULTFONT options live in Options
   // for the run only, so clearing them below restores the settings.
   FlushLog();
   // Files a script left open are released (and unlocked) unwritten.

@@ -81,9 +81,10 @@ int Play(const ConsoleOptions& options, ConsoleHost& host, Language language, st
   // --check asks for the check whatever the file times say.
   CheckAfterLoad(engine, program.checkNeeded, times, options.checkOnly);
   if (!options.checkOnly && !engine.RunFailed) engine.Run(u"__MAIN__", options.parameters);
+  // Script threads may still report (or end the run) while EndRun waits for them.
+  engine.EndRun();
   const bool failed = host.ErrorShown() || engine.RunFailed;
   const int exitCode = engine.ExitCode;
-  engine.EndRun();
   host.Watch(nullptr);
   return failed ? 1 : exitCode;
 }

@@ -2,6 +2,7 @@
 // A headless host for engine tests: no window messages, and everything the
 // engine would show is captured (as UTF-8, so that failures read well).
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,10 @@ class TestHost : public platform::Host {
 
   std::vector<std::string> output;  // PRINT lines in display form
   std::vector<Shown> messages;      // errors and other messages
-  long pumpCount = 0;
-  // Runs inside ProcessMessages: how a test plays the stop window.
+  // Script threads pump their own messages too.
+  std::atomic<long> pumpCount{0};
+  // Runs inside ProcessMessages (on whichever thread pumps): how a test plays
+  // the stop window.
   std::function<void()> onPump;
 };
 

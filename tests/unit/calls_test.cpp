@@ -88,7 +88,9 @@ TEST(CallsParsing, ParameterListForms) {
     EXPECT_EQ(parameters[i].byReference, expected[i].byReference);
     EXPECT_EQ(parameters[i].isArray, expected[i].isArray);
     EXPECT_EQ(parameters[i].defaultText.has_value(), expected[i].defaultText != nullptr);
-    if (expected[i].defaultText) EXPECT_EQ(U(*parameters[i].defaultText), expected[i].defaultText);
+    if (expected[i].defaultText) {
+      EXPECT_EQ(U(*parameters[i].defaultText), expected[i].defaultText);
+    }
   }
   EXPECT_TRUE(ParseParameterList(u"PROCEDURE P()").empty());
   EXPECT_TRUE(ParseParameterList(u"PROCEDURE P").empty());

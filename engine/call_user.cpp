@@ -30,17 +30,12 @@ class DepthGuard {
   int& depth_;
 };
 
-// A new frame for the function defined at `definition`: its body runs from
-// the statement after the definition up to the first statement that is
-// exactly FEND.
-std::unique_ptr<THensuFmt> PrepareFrame(const TUScript& engine, std::int32_t definition, std::u16string_view module) {
+// A new frame for the function defined at `definition`, sharing its body.
+std::unique_ptr<THensuFmt> PrepareFrame(TUScript& engine, std::int32_t definition, std::u16string_view module) {
   auto frame = std::make_unique<THensuFmt>();
   frame->base = definition;
   frame->module = std::u16string(module);
-  const auto first = engine.Statements.begin() + definition + 1;
-  auto last = first;
-  while (last != engine.Statements.end() && *last != u"FEND") ++last;
-  frame->body.assign(first, last);
+  frame->body = FrameBody(DefinitionAt(engine, definition)->body);
   return frame;
 }
 

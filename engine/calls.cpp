@@ -93,6 +93,10 @@ std::shared_ptr<const FunctionDefinition> DefinitionAt(TUScript& engine, std::in
     auto parsed = std::make_shared<FunctionDefinition>();
     parsed->definitionText = text;
     parsed->parameters = ParseParameterList(text);
+    const auto first = engine.Statements.begin() + definition + 1;
+    auto last = first;
+    while (last != engine.Statements.end() && *last != u"FEND") ++last;
+    parsed->body = std::make_shared<const std::vector<std::u16string>>(first, last);
     entry = std::move(parsed);
   }
   return entry;

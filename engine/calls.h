@@ -27,6 +27,9 @@ struct Parameter {
 struct FunctionDefinition {
   std::u16string definitionText;  // the statement it was parsed from (validates the cache entry)
   std::vector<Parameter> parameters;
+  // The statements after the definition up to the first one that is exactly
+  // FEND: the body that every call's frame shares.
+  std::shared_ptr<const std::vector<std::u16string>> body;
 };
 
 // The parameters of a definition statement "FUNCTION F(A, VAR B[], C = 5)".

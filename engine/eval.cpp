@@ -83,6 +83,18 @@ class Slot {
     return Value();
   }
   ScriptValue Take() { return boxed_ ? std::move(Value()) : MakeNumber(kind_, number_); }
+  // Takes over another operand as it is, boxed or not (a boxed number is not
+  // rounded by FinishSlot, so the difference must survive).
+  void TakeFrom(Slot& other) {
+    Clear();
+    if (other.boxed_) {
+      new (storage_) ScriptValue(std::move(other.Value()));
+      boxed_ = true;
+    } else {
+      kind_ = other.kind_;
+      number_ = other.number_;
+    }
+  }
 
  private:
   void Clear() {
@@ -100,13 +112,14 @@ class Slot {
 
 // The operand stack of one evaluation. Most expressions need a handful of
 // entries, kept in place; deeper ones get a heap block of the size the
-// compiler computed.
+// compiler computed, or (run as the text is read) one that grows.
 class SlotStack {
  public:
   explicit SlotStack(std::size_t capacity) {
     if (capacity > kInline) {
       heap_ = std::make_unique<Storage[]>(capacity);
       base_ = reinterpret_cast<Slot*>(heap_.get());
+      capacity_ = capacity;
     }
   }
   ~SlotStack() {
@@ -115,7 +128,10 @@ class SlotStack {
   SlotStack(const SlotStack&) = delete;
   SlotStack& operator=(const SlotStack&) = delete;
 
-  Slot& Push() { return *new (base_ + size_++) Slot(); }
+  Slot& Push() {
+    if (size_ == capacity_) Grow();
+    return *new (base_ + size_++) Slot();
+  }
   void Pop() { std::destroy_at(base_ + --size_); }
   Slot& Top(std::size_t below = 0) { return base_[size_ - 1 - below]; }
 
@@ -124,10 +140,27 @@ class SlotStack {
   struct Storage {
     alignas(Slot) unsigned char bytes[sizeof(Slot)];
   };
+
+  // Out of line: Push is on the hot path, and stored code never grows.
+  [[gnu::noinline]] void Grow() {
+    const std::size_t capacity = capacity_ * 2;
+    auto heap = std::make_unique<Storage[]>(capacity);
+    auto* base = reinterpret_cast<Slot*>(heap.get());
+    for (std::size_t i = 0; i < size_; ++i) {
+      new (base + i) Slot();
+      base[i].TakeFrom(base_[i]);
+      std::destroy_at(base_ + i);
+    }
+    heap_ = std::move(heap);
+    base_ = base;
+    capacity_ = capacity;
+  }
+
   Storage inline_[kInline];
   std::unique_ptr<Storage[]> heap_;
   Slot* base_ = reinterpret_cast<Slot*>(inline_);
   std::size_t size_ = 0;
+  std::size_t capacity_ = kInline;
 };
 
 enum class Outcome { Done, Error, TooDeep, Abandoned };
@@ -194,15 +227,36 @@ bool IndexArray(SlotStack& stack, std::size_t count) {
 
 class Machine {
  public:
-  Machine(TUScript& engine, THensuFmt& frame)
+  Machine(TUScript& engine, THensuFmt& frame, std::size_t capacity)
       : engine_(engine),
         frame_(frame),
         startPc_(frame.pc),
         failedAtStart_(engine.RunFailed.load(std::memory_order_relaxed)),
         checkMode_(engine.CheckMode),
-        rules_{engine.Options.sameString, engine.Options.specialChar} {}
+        rules_{engine.Options.sameString, engine.Options.specialChar},
+        stack_(capacity) {}
 
+  // Runs stored code from start to end.
   Outcome Run(CompiledExpression& code, ScriptValue& result);
+
+  // The instructions one by one, as Run takes them from stored code. Each
+  // answers false when the evaluation ends there, with Ended() telling how.
+  bool Apply(const EvalInstruction& instruction);  // PushNumber, operators, Finish, Fail
+  bool PushConstant(const ScriptValue& value) {
+    stack_.Push().Set(value);
+    return true;
+  }
+  bool PushConstant(ScriptValue&& value) {
+    stack_.Push().Set(std::move(value));
+    return true;
+  }
+  bool PushName(EvalName& name, std::uint8_t flags);
+  bool PushName(std::u16string_view name, NameClass nameClass, std::uint8_t flags);  // read once
+  bool Call(std::u16string_view text);
+  bool Index(std::size_t count, std::u16string_view bracket);
+  Outcome Ended() const { return ended_; }
+  // After the last instruction: the result, or how the evaluation failed.
+  Outcome Finish(ScriptValue& result);
 
  private:
   // After anything that can report an error or run script code: a TRY that
@@ -211,14 +265,19 @@ class Machine {
   bool Interrupted() const {
     return frame_.pc != startPc_ || (!failedAtStart_ && engine_.RunFailed.load(std::memory_order_relaxed));
   }
+  bool End(Outcome outcome) {
+    ended_ = outcome;
+    return false;
+  }
   // A failing operator makes its level's value 0 and the whole evaluation an
   // error; evaluation goes on so that the calls the text makes still run.
   void Failed(Slot& slot) {
     error_ = true;
     slot.SetNumber(ValueKind::Int32, 0);
   }
-  void PushName(CompiledExpression& code, const EvalInstruction& instruction, Slot& slot);
   void Binary(const EvalInstruction& instruction, Slot& left, Slot& right);
+  // The sign of a name read and the check that follows every read.
+  bool NameDone(Slot& slot, std::uint8_t flags);
 
   TUScript& engine_;
   THensuFmt& frame_;
@@ -226,11 +285,14 @@ class Machine {
   const bool failedAtStart_;
   const bool checkMode_;
   const TextRules rules_;
+  SlotStack stack_;
   bool error_ = false;
+  Outcome ended_ = Outcome::Done;
 };
 
-void Machine::PushName(CompiledExpression& code, const EvalInstruction& instruction, Slot& slot) {
-  EvalName& name = code.names[instruction.operand];
+// Inlined into both Run and Apply: these are the loop's hot path.
+[[gnu::always_inline]] inline bool Machine::PushName(EvalName& name, std::uint8_t flags) {
+  Slot& slot = stack_.Push();
   if (const ScriptValue* known = PeekExpressionName(engine_, frame_, name)) {
     slot.Set(*known);
   } else {
@@ -238,18 +300,51 @@ void Machine::PushName(CompiledExpression& code, const EvalInstruction& instruct
     ReadExpressionName(engine_, frame_, name, value);
     slot.Set(std::move(value));
   }
-  if (!(instruction.flags & kNegateFlag)) return;
-  double number = 0;
-  if (!slot.IsBoxed()) {
-    slot.SetNumber(ValueKind::Double, 0.0 - slot.Number());  // never -0
-  } else if (ArithmeticNumber(slot.Value(), number)) {
-    slot.SetNumber(ValueKind::Double, 0.0 - number);
-  } else {
-    Failed(slot);
-  }
+  return NameDone(slot, flags);
 }
 
-void Machine::Binary(const EvalInstruction& instruction, Slot& left, Slot& right) {
+bool Machine::PushName(std::u16string_view name, NameClass nameClass, std::uint8_t flags) {
+  Slot& slot = stack_.Push();
+  ScriptValue value;
+  ReadExpressionName(engine_, frame_, name, nameClass, value);
+  slot.Set(std::move(value));
+  return NameDone(slot, flags);
+}
+
+[[gnu::always_inline]] inline bool Machine::NameDone(Slot& slot, std::uint8_t flags) {
+  if (flags & kNegateFlag) {
+    double number = 0;
+    if (!slot.IsBoxed()) {
+      slot.SetNumber(ValueKind::Double, 0.0 - slot.Number());  // never -0
+    } else if (ArithmeticNumber(slot.Value(), number)) {
+      slot.SetNumber(ValueKind::Double, 0.0 - number);
+    } else {
+      Failed(slot);
+    }
+  }
+  return Interrupted() ? End(Outcome::Abandoned) : true;
+}
+
+bool Machine::Call(std::u16string_view text) {
+  bool failed = false;
+  ScriptValue value = engine_.CallByText(text, frame_, failed);
+  if (failed || Interrupted()) return End(Outcome::Abandoned);
+  stack_.Push().Set(std::move(value));
+  return true;
+}
+
+bool Machine::Index(std::size_t count, std::u16string_view bracket) {
+  if (checkMode_) {
+    // Checking knows no values: the indexes only had to parse.
+    if (bracket.size() < 3) Failed(stack_.Top(count));
+  } else if (!IndexArray(stack_, count)) {
+    Failed(stack_.Top(count));
+  }
+  for (std::size_t k = 0; k < count; ++k) stack_.Pop();
+  return true;
+}
+
+[[gnu::always_inline]] inline void Machine::Binary(const EvalInstruction& instruction, Slot& left, Slot& right) {
   const EvalOp op = instruction.op;
   if (!left.IsBoxed() && !right.IsBoxed()) {
     // The common arithmetic of loops, without the general dispatch.
@@ -292,71 +387,131 @@ void Machine::Binary(const EvalInstruction& instruction, Slot& left, Slot& right
   if (!ok) Failed(left);
 }
 
+bool Machine::Apply(const EvalInstruction& instruction) {
+  switch (instruction.op) {
+    case EvalOp::PushNumber:
+      stack_.Push().SetNumber(ValueKind::Double, instruction.number);
+      return true;
+    case EvalOp::Not: {
+      Slot& slot = stack_.Top();
+      if (!slot.IsBoxed()) {
+        slot.SetNumber(ValueKind::Int32, slot.Number() == 0 ? 1 : 0);
+      } else if (!NotValue(slot.Value(), rules_)) {
+        Failed(slot);
+      }
+      return true;
+    }
+    case EvalOp::Compare:
+    case EvalOp::Add:
+    case EvalOp::Subtract:
+    case EvalOp::Multiply:
+    case EvalOp::Divide:
+    case EvalOp::Mod:
+    case EvalOp::Or:
+    case EvalOp::Xor:
+    case EvalOp::And:
+      Binary(instruction, stack_.Top(1), stack_.Top());
+      stack_.Pop();
+      return true;
+    case EvalOp::Finish:
+      FinishSlot(engine_, stack_.Top());
+      return true;
+    case EvalOp::Fail:
+      return End(static_cast<EvalFailure>(instruction.operand) == EvalFailure::TooDeep ? Outcome::TooDeep
+                                                                                       : Outcome::Error);
+    case EvalOp::PushConst:
+    case EvalOp::PushName:
+    case EvalOp::Call:
+    case EvalOp::Index:
+      break;  // these carry operand data and have their own entries
+  }
+  return true;
+}
+
+[[gnu::always_inline]] inline Outcome Machine::Finish(ScriptValue& result) {
+  if (error_) return Outcome::Error;
+  FinishSlot(engine_, stack_.Top());
+  result = stack_.Top().Take();
+  return Outcome::Done;
+}
+
 Outcome Machine::Run(CompiledExpression& code, ScriptValue& result) {
-  SlotStack stack(code.maxStack);
   for (const EvalInstruction& instruction : code.code) {
+    bool going = true;
+    // The frequent instructions directly, the rest through Apply.
     switch (instruction.op) {
       case EvalOp::PushNumber:
-        stack.Push().SetNumber(ValueKind::Double, instruction.number);
+        stack_.Push().SetNumber(ValueKind::Double, instruction.number);
         break;
       case EvalOp::PushConst:
-        stack.Push().Set(code.constants[instruction.operand]);
+        going = PushConstant(code.constants[instruction.operand]);
         break;
       case EvalOp::PushName:
-        PushName(code, instruction, stack.Push());
-        if (Interrupted()) return Outcome::Abandoned;
+        going = PushName(code.names[instruction.operand], instruction.flags);
         break;
-      case EvalOp::Call: {
-        bool failed = false;
-        ScriptValue value = engine_.CallByText(code.texts[instruction.operand], frame_, failed);
-        if (failed || Interrupted()) return Outcome::Abandoned;
-        stack.Push().Set(std::move(value));
+      case EvalOp::Call:
+        going = Call(code.texts[instruction.operand]);
         break;
-      }
-      case EvalOp::Not: {
-        Slot& slot = stack.Top();
-        if (!slot.IsBoxed()) {
-          slot.SetNumber(ValueKind::Int32, slot.Number() == 0 ? 1 : 0);
-        } else if (!NotValue(slot.Value(), rules_)) {
-          Failed(slot);
-        }
+      case EvalOp::Index:
+        going = Index(instruction.operand, code.texts[instruction.extra]);
         break;
-      }
       case EvalOp::Compare:
       case EvalOp::Add:
       case EvalOp::Subtract:
       case EvalOp::Multiply:
-      case EvalOp::Divide:
-      case EvalOp::Mod:
-      case EvalOp::Or:
-      case EvalOp::Xor:
-      case EvalOp::And:
-        Binary(instruction, stack.Top(1), stack.Top());
-        stack.Pop();
+        Binary(instruction, stack_.Top(1), stack_.Top());
+        stack_.Pop();
         break;
-      case EvalOp::Finish:
-        FinishSlot(engine_, stack.Top());
+      default:
+        going = Apply(instruction);
         break;
-      case EvalOp::Index: {
-        const std::size_t count = instruction.operand;
-        if (checkMode_) {
-          // Checking knows no values: the indexes only had to parse.
-          if (code.texts[instruction.extra].size() < 3) Failed(stack.Top(count));
-        } else if (!IndexArray(stack, count)) {
-          Failed(stack.Top(count));
-        }
-        for (std::size_t k = 0; k < count; ++k) stack.Pop();
-        break;
-      }
-      case EvalOp::Fail:
-        return static_cast<EvalFailure>(instruction.operand) == EvalFailure::TooDeep ? Outcome::TooDeep
-                                                                                     : Outcome::Error;
     }
+    if (!going) return ended_;
   }
-  if (error_) return Outcome::Error;
-  FinishSlot(engine_, stack.Top());
-  result = stack.Top().Take();
-  return Outcome::Done;
+  return Finish(result);
+}
+
+// Runs each instruction as the compiler makes it: the first evaluation of a
+// text costs a reading of it, no stored code. After the evaluation ended
+// (an error or an interruption) the rest of the text is only read.
+class DirectSink : public EvalSink {
+ public:
+  explicit DirectSink(Machine& machine) : machine_(machine) {}
+  bool Running() const { return running_; }
+
+  void Emit(const EvalInstruction& instruction) override {
+    if (running_) running_ = machine_.Apply(instruction);
+  }
+  void EmitConstant(ScriptValue value) override {
+    if (running_) running_ = machine_.PushConstant(std::move(value));
+  }
+  void EmitName(std::u16string_view name, NameClass nameClass, std::uint8_t flags) override {
+    if (running_) running_ = machine_.PushName(name, nameClass, flags);
+  }
+  void EmitCall(std::u16string_view text) override {
+    if (running_) running_ = machine_.Call(text);
+  }
+  void EmitIndex(std::uint32_t count, std::u16string_view bracket) override {
+    if (running_) running_ = machine_.Index(count, bracket);
+  }
+
+ private:
+  Machine& machine_;
+  bool running_ = true;
+};
+
+// The two ways of evaluating, each with its own machine (out of line: each
+// keeps a stack of operands in place).
+[[gnu::noinline]] Outcome RunStored(TUScript& engine, THensuFmt& frame, CompiledExpression& code, ScriptValue& result) {
+  Machine machine(engine, frame, code.maxStack);
+  return machine.Run(code, result);
+}
+
+[[gnu::noinline]] Outcome RunDirect(TUScript& engine, THensuFmt& frame, std::u16string_view text, ScriptValue& result) {
+  Machine machine(engine, frame, 0);
+  DirectSink sink(machine);
+  CompileExpression(text, sink);
+  return sink.Running() ? machine.Finish(result) : machine.Ended();
 }
 
 }  // namespace
@@ -365,20 +520,25 @@ ScriptValue TUScript::Evaluate(std::u16string_view text, THensuFmt& frame, bool*
   if (failed) *failed = false;
   if (text.empty()) return ScriptValue();
 
-  // Only statements from 1 on are cached; 0 is no statement (load time).
+  // Only statements from 1 on are cached; 0 is no statement (load time). A
+  // text is compiled the second time its statement evaluates it: most
+  // statements outside loops run once, and reading the text directly is
+  // cheaper than compiling it.
   const std::int64_t statement = static_cast<std::int64_t>(frame.base) + frame.pc;
   CompiledExpression* code = nullptr;
   std::unique_ptr<CompiledExpression> compiled;
-  if (statement >= 1) code = ExpressionCodes.Find(static_cast<std::size_t>(statement), text);
-  if (!code) {
-    compiled = std::make_unique<CompiledExpression>();
-    CompileExpression(text, *compiled);
-    code = statement >= 1 ? ExpressionCodes.Insert(static_cast<std::size_t>(statement), compiled) : compiled.get();
+  if (statement >= 1) {
+    const auto index = static_cast<std::size_t>(statement);
+    code = ExpressionCodes.Find(index, text);
+    if (!code && ExpressionCodes.SeenBefore(index, text)) {
+      compiled = std::make_unique<CompiledExpression>();
+      CompileExpression(text, *compiled);
+      code = ExpressionCodes.Insert(index, compiled);
+    }
   }
 
   ScriptValue result;
-  Machine machine(*this, frame);
-  const Outcome outcome = machine.Run(*code, result);
+  const Outcome outcome = code ? RunStored(*this, frame, *code, result) : RunDirect(*this, frame, text, result);
   if (outcome == Outcome::Done) return result;
   if (failed) *failed = true;
   if (outcome == Outcome::Error || outcome == Outcome::TooDeep) {

@@ -11,7 +11,22 @@ struct ExpressionCache::Entry {
 
 struct ExpressionCache::Chunk {
   std::atomic<Entry*> heads[kChunkSize] = {};
+  // Fingerprints of texts evaluated once (0: none).
+  std::atomic<std::uint32_t> seen[kChunkSize][kSeenPerStatement] = {};
 };
+
+namespace {
+
+// FNV-1a over the text, never 0.
+std::uint32_t Fingerprint(std::u16string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char16_t c : text) {
+    hash = (hash ^ static_cast<std::uint32_t>(c)) * 16777619u;
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+}  // namespace
 
 ExpressionCache::ExpressionCache() : chunks_(new std::atomic<Chunk*>[kChunkCount]) {
   for (std::size_t i = 0; i < kChunkCount; ++i) chunks_[i].store(nullptr, std::memory_order_relaxed);
@@ -33,14 +48,34 @@ CompiledExpression* ExpressionCache::Find(std::size_t statement, std::u16string_
   return nullptr;
 }
 
-CompiledExpression* ExpressionCache::Insert(std::size_t statement, std::unique_ptr<CompiledExpression>& expression) {
-  if (statement >= kMaxStatements) return expression.get();
+ExpressionCache::Chunk* ExpressionCache::ChunkFor(std::size_t statement) {
   std::atomic<Chunk*>& slot = chunks_[statement >> kChunkBits];
   Chunk* chunk = slot.load(std::memory_order_acquire);
   if (!chunk) {
     auto fresh = std::make_unique<Chunk>();
     if (slot.compare_exchange_strong(chunk, fresh.get(), std::memory_order_acq_rel)) chunk = fresh.release();
   }
+  return chunk;
+}
+
+bool ExpressionCache::SeenBefore(std::size_t statement, std::u16string_view text) {
+  if (statement >= kMaxStatements) return false;
+  std::atomic<std::uint32_t>* seen = ChunkFor(statement)->seen[statement & (kChunkSize - 1)];
+  const std::uint32_t print = Fingerprint(text);
+  std::size_t free = kSeenPerStatement;
+  for (std::size_t i = 0; i < kSeenPerStatement; ++i) {
+    const std::uint32_t stored = seen[i].load(std::memory_order_relaxed);
+    if (stored == print) return true;
+    if (stored == 0 && free == kSeenPerStatement) free = i;
+  }
+  // All taken (texts built at run time): one of them makes room.
+  seen[free < kSeenPerStatement ? free : print % kSeenPerStatement].store(print, std::memory_order_relaxed);
+  return false;
+}
+
+CompiledExpression* ExpressionCache::Insert(std::size_t statement, std::unique_ptr<CompiledExpression>& expression) {
+  if (statement >= kMaxStatements) return expression.get();
+  Chunk* chunk = ChunkFor(statement);
   auto entry = std::make_unique<Entry>();
   entry->expression = std::move(expression);
   std::atomic<Entry*>* link = &chunk->heads[statement & (kChunkSize - 1)];

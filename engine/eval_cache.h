@@ -30,6 +30,11 @@ class ExpressionCache {
   // another thread stored first for the same text, or the argument itself when
   // the statement has no room left (then the caller keeps ownership).
   CompiledExpression* Insert(std::size_t statement, std::unique_ptr<CompiledExpression>& expression);
+  // Whether the statement evaluated this text before without compiling it;
+  // notes it otherwise. Only a fingerprint of the text is kept, so the answer
+  // may be wrong either way, which costs at most a compilation too many or
+  // too few: the caller compiles on true and reads the text directly on false.
+  bool SeenBefore(std::size_t statement, std::u16string_view text);
   void Clear();
 
   // A statement beyond this number is never cached.
@@ -45,6 +50,10 @@ class ExpressionCache {
   static constexpr std::size_t kChunkBits = 10;
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
   static constexpr std::size_t kChunkCount = kMaxStatements / kChunkSize;
+  // Texts per statement whose first evaluation is remembered at once.
+  static constexpr std::size_t kSeenPerStatement = 4;
+
+  Chunk* ChunkFor(std::size_t statement);
 
   std::unique_ptr<std::atomic<Chunk*>[]> chunks_;
 };

@@ -1,6 +1,8 @@
 #include "engine/eval_compile.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 
 #include "engine/eval_token.h"
 #include "engine/numeric_text.h"
@@ -39,11 +41,17 @@ constexpr BinaryRule kBinaryRules[] = {
 };
 constexpr int kComparisonLevel = 3;
 
+// The rules by token kind, for a lookup after every operand.
+constexpr std::size_t kTokenKindCount = static_cast<std::size_t>(TokenKind::Other) + 1;
+constexpr auto kRuleByKind = [] {
+  std::array<const BinaryRule*, kTokenKindCount> table{};
+  for (const BinaryRule& rule : kBinaryRules) table[static_cast<std::size_t>(rule.token)] = &rule;
+  return table;
+}();
+
 const BinaryRule* FindBinaryRule(TokenKind kind) {
-  for (const BinaryRule& rule : kBinaryRules) {
-    if (rule.token == kind) return &rule;
-  }
-  return nullptr;
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kTokenKindCount ? kRuleByKind[index] : nullptr;
 }
 
 CompareOp CompareOpOf(TokenKind kind) {
@@ -121,18 +129,82 @@ bool SplitIndexes(std::u16string_view text, std::vector<std::u16string_view>& in
   return true;
 }
 
+// A stack that keeps its first entries in place: most expressions nest a
+// few levels, and a first evaluation should not pay for heap blocks.
+template <typename T, std::size_t N>
+class SmallStack {
+  static_assert(std::is_trivially_default_constructible_v<T>);
+
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  T& back() { return Data()[size_ - 1]; }
+  void pop_back() {
+    --size_;
+    if (!heap_.empty()) heap_.pop_back();
+  }
+  void push_back(const T& value) {
+    if (size_ < N && heap_.empty()) {
+      inline_[size_++] = value;
+    } else {
+      Spill(value);
+    }
+  }
+
+ private:
+  [[gnu::noinline]] void Spill(const T& value) {
+    if (heap_.empty()) heap_.assign(inline_, inline_ + size_);
+    heap_.push_back(value);
+    ++size_;
+  }
+
+  T* Data() { return heap_.empty() ? inline_ : heap_.data(); }
+
+  T inline_[N];  // trivial types only: left uninitialised until pushed
+  std::vector<T> heap_;
+  std::size_t size_ = 0;
+};
+
+// The sink that stores the code.
+class CodeSink : public EvalSink {
+ public:
+  explicit CodeSink(CompiledExpression& out) : out_(out) {}
+  void Emit(const EvalInstruction& instruction) override { out_.code.push_back(instruction); }
+  void EmitConstant(ScriptValue value) override {
+    out_.constants.push_back(std::move(value));
+    Emit({EvalOp::PushConst, 0, CompareOp::Equal, static_cast<std::uint32_t>(out_.constants.size() - 1)});
+  }
+  void EmitName(std::u16string_view name, NameClass nameClass, std::uint8_t flags) override {
+    out_.names.push_back({std::u16string(name), nameClass});
+    Emit({EvalOp::PushName, flags, CompareOp::Equal, static_cast<std::uint32_t>(out_.names.size() - 1)});
+  }
+  void EmitCall(std::u16string_view text) override { Emit({EvalOp::Call, 0, CompareOp::Equal, AddText(text)}); }
+  void EmitIndex(std::uint32_t count, std::u16string_view bracket) override {
+    Emit({EvalOp::Index, 0, CompareOp::Equal, count, AddText(bracket)});
+  }
+
+ private:
+  std::uint32_t AddText(std::u16string_view text) {
+    out_.texts.emplace_back(text);
+    return static_cast<std::uint32_t>(out_.texts.size() - 1);
+  }
+
+  CompiledExpression& out_;
+};
+
 class Compiler {
  public:
-  Compiler(CompiledExpression& out, int nesting, int indexNesting)
-      : out_(out), nesting_(nesting), indexNesting_(indexNesting) {}
+  Compiler(EvalSink& sink, std::uint32_t& maxStack, int nesting, int indexNesting)
+      : sink_(sink), maxStack_(maxStack), nesting_(nesting), indexNesting_(indexNesting) {}
 
   void Compile(std::u16string_view text);
 
  private:
+  // Made with braces only, which zero what they leave out.
   struct Pending {
     enum class Type : std::uint8_t { Binary, Paren, Not } type;
-    const BinaryRule* rule = nullptr;
-    bool leftEmptyWord = false;
+    const BinaryRule* rule;
+    bool leftEmptyWord;
   };
 
   bool Next() {
@@ -140,19 +212,23 @@ class Compiler {
     Fail(EvalFailure::Syntax);
     return false;
   }
-  void Emit(EvalInstruction instruction, int stackEffect) {
-    out_.code.push_back(instruction);
+  // Keeps the depth of the operand stack (before the sink runs anything, so
+  // that a running sink always has room).
+  void Track(int stackEffect) {
     depth_ += stackEffect;
-    out_.maxStack = std::max<std::uint32_t>(out_.maxStack, static_cast<std::uint32_t>(std::max(depth_, 0)));
+    maxStack_ = std::max<std::uint32_t>(maxStack_, static_cast<std::uint32_t>(std::max(depth_, 0)));
   }
-  void Fail(EvalFailure failure) { Emit({EvalOp::Fail, 0, CompareOp::Equal, static_cast<std::uint32_t>(failure)}, 0); }
+  void Emit(EvalInstruction instruction, int stackEffect) {
+    Track(stackEffect);
+    sink_.Emit(instruction);
+  }
+  void Fail(EvalFailure failure) {
+    failed_ = true;
+    Emit({EvalOp::Fail, 0, CompareOp::Equal, static_cast<std::uint32_t>(failure)}, 0);
+  }
   void PushConstant(ScriptValue value) {
-    out_.constants.push_back(std::move(value));
-    Emit({EvalOp::PushConst, 0, CompareOp::Equal, static_cast<std::uint32_t>(out_.constants.size() - 1)}, 1);
-  }
-  std::uint32_t AddText(std::u16string_view text) {
-    out_.texts.emplace_back(text);
-    return static_cast<std::uint32_t>(out_.texts.size() - 1);
+    Track(1);
+    sink_.EmitConstant(std::move(value));
   }
   void EmitBinary(const Pending& pending) {
     EvalInstruction instruction{pending.rule->op};
@@ -181,22 +257,24 @@ class Compiler {
   void NoteOperandStart() {
     if (!atSegmentStart_) return;
     atSegmentStart_ = false;
-    segmentEmptyWord_.back() = token_.kind == TokenKind::Name && IsWord(token_.text, u"EMPTY");
+    segmentEmptyWord_.back() = token_.kind == TokenKind::Name && IsWord(token_.text, u"EMPTY") ? 1 : 0;
   }
   bool CompileOperand();
   bool CompileSimpleOperand();
   void CompileLeftover();
 
-  CompiledExpression& out_;
+  EvalSink& sink_;
+  std::uint32_t& maxStack_;
   int nesting_;
   int indexNesting_;
   std::u16string_view rest_;
   Token token_;
   int depth_ = 0;
-  std::vector<Pending> pending_;
+  bool failed_ = false;
+  SmallStack<Pending, 16> pending_;
   // Per parenthesis level: whether the current comparison operand (the text
   // since the last operator of level 3 or lower) began with the word EMPTY.
-  std::vector<bool> segmentEmptyWord_;
+  SmallStack<std::uint8_t, 16> segmentEmptyWord_;
   bool atSegmentStart_ = true;
 };
 
@@ -218,13 +296,10 @@ bool Compiler::CompileSimpleOperand() {
       Emit(push, 1);
       break;
     }
-    case TokenKind::Name: {
-      out_.names.push_back({std::u16string(token_.text), ClassifyName(token_.text)});
-      Emit({EvalOp::PushName, negate ? kNegateFlag : std::uint8_t{0}, CompareOp::Equal,
-            static_cast<std::uint32_t>(out_.names.size() - 1)},
-           1);
+    case TokenKind::Name:
+      Track(1);
+      sink_.EmitName(token_.text, ClassifyName(token_.text), negate ? kNegateFlag : std::uint8_t{0});
       break;
-    }
     case TokenKind::String:
       if (signed_) {
         Fail(EvalFailure::Syntax);
@@ -261,12 +336,13 @@ bool Compiler::CompileOperand() {
       return false;
     }
     pending_.push_back({Pending::Type::Paren});
-    segmentEmptyWord_.push_back(false);
+    segmentEmptyWord_.push_back(0);
     atSegmentStart_ = true;
     if (!Next()) return false;
   }
   if (token_.kind == TokenKind::Call) {
-    Emit({EvalOp::Call, 0, CompareOp::Equal, AddText(token_.text)}, 1);
+    Track(1);
+    sink_.EmitCall(token_.text);
     if (!Next()) return false;
   } else if (!CompileSimpleOperand()) {
     return false;
@@ -295,21 +371,24 @@ void Compiler::CompileLeftover() {
       Fail(EvalFailure::Syntax);
       return;
     }
-    Compiler inner(out_, nesting_ + 1, indexNesting_ + 1);
+    Compiler inner(sink_, maxStack_, nesting_ + 1, indexNesting_ + 1);
     inner.depth_ = depth_;
     inner.Compile(index);
-    if (!out_.code.empty() && out_.code.back().op == EvalOp::Fail) return;
+    if (inner.failed_) {
+      failed_ = true;
+      return;
+    }
     Emit({EvalOp::Finish}, 1);
   }
-  Emit({EvalOp::Index, 0, CompareOp::Equal, static_cast<std::uint32_t>(indexes.size()), AddText(bracket)},
-       -static_cast<int>(indexes.size()));
+  Track(-static_cast<int>(indexes.size()));
+  sink_.EmitIndex(static_cast<std::uint32_t>(indexes.size()), bracket);
   // The nested compilers counted their own pushes from depth_; Finish above
   // stood for each index value, so the stack is balanced again here.
 }
 
 void Compiler::Compile(std::u16string_view text) {
   rest_ = text;
-  segmentEmptyWord_.assign(1, false);
+  segmentEmptyWord_.push_back(0);
   if (!Next()) return;
   if (token_.kind == TokenKind::End) {
     PushConstant(ScriptValue());
@@ -321,7 +400,7 @@ void Compiler::Compile(std::u16string_view text) {
     for (;;) {
       if (const BinaryRule* rule = FindBinaryRule(token_.kind)) {
         ReduceBinaries(rule->level);
-        pending_.push_back({Pending::Type::Binary, rule, segmentEmptyWord_.back()});
+        pending_.push_back({Pending::Type::Binary, rule, segmentEmptyWord_.back() != 0});
         if (rule->level <= kComparisonLevel) atSegmentStart_ = true;
         if (!Next()) return;
         break;
@@ -347,10 +426,17 @@ void Compiler::Compile(std::u16string_view text) {
 
 }  // namespace
 
+std::uint32_t CompileExpression(std::u16string_view text, EvalSink& sink) {
+  std::uint32_t maxStack = 0;
+  Compiler compiler(sink, maxStack, 0, 0);
+  compiler.Compile(text);
+  return maxStack;
+}
+
 void CompileExpression(std::u16string_view text, CompiledExpression& out) {
   out.source.assign(text);
-  Compiler compiler(out, 0, 0);
-  compiler.Compile(text);
+  CodeSink sink(out);
+  out.maxStack = std::max(out.maxStack, CompileExpression(text, sink));
 }
 
 }  // namespace kobu

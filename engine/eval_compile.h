@@ -80,7 +80,30 @@ struct CompiledExpression {
 // with a message of its own instead of exhausting the stack of a thread.
 inline constexpr int kMaxExpressionNesting = 1000;
 
-// Compiles an expression text; never fails (errors are compiled as Fail).
+// Where the compiler's instructions go, in the order they are to run: into a
+// CompiledExpression, or straight into a machine that runs each one as it
+// comes (a text evaluated only once is not worth storing). The views passed
+// live only for the call.
+class EvalSink {
+ public:
+  virtual ~EvalSink() = default;
+  // Instructions without operand data: operators, Finish, Fail.
+  virtual void Emit(const EvalInstruction& instruction) = 0;
+  // PushConst.
+  virtual void EmitConstant(ScriptValue value) = 0;
+  // PushName; flags as in the instruction (kNegateFlag).
+  virtual void EmitName(std::u16string_view name, NameClass nameClass, std::uint8_t flags) = 0;
+  // Call of the whole call text.
+  virtual void EmitCall(std::u16string_view text) = 0;
+  // Index over `count` index values, with its bracket text.
+  virtual void EmitIndex(std::uint32_t count, std::u16string_view bracket) = 0;
+};
+
+// Compiles an expression text into the sink; never fails (errors are
+// compiled as Fail). Answers the deepest the operand stack gets.
+std::uint32_t CompileExpression(std::u16string_view text, EvalSink& sink);
+
+// Compiles an expression text into stored code.
 void CompileExpression(std::u16string_view text, CompiledExpression& out);
 
 }  // namespace kobu

@@ -127,17 +127,20 @@ const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& f
   return known == kNoHint ? nullptr : ReadByHint(engine, frame, name.text, known);
 }
 
+void ReadExpressionName(TUScript& engine, THensuFmt& frame, std::u16string_view name, NameClass nameClass,
+                        ScriptValue& value) {
+  if (nameClass == NameClass::Dotted && !IsVariablePath(engine, frame, name)) {
+    value = engine.ComGet(name, frame);
+  } else if (engine.CheckMode) {
+    value = engine.CheckNameRead(name, frame);
+  } else {
+    value = engine.GetValue(name, frame);
+  }
+}
+
 void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value) {
-  if (name.nameClass == NameClass::Dotted && !IsVariablePath(engine, frame, name.text)) {
-    value = engine.ComGet(name.text, frame);
-    return;
-  }
-  if (engine.CheckMode) {
-    value = engine.CheckNameRead(name.text, frame);
-    return;
-  }
-  if (name.nameClass != NameClass::Simple) {
-    value = engine.GetValue(name.text, frame);
+  if (name.nameClass != NameClass::Simple || engine.CheckMode) {
+    ReadExpressionName(engine, frame, name.text, name.nameClass, value);
     return;
   }
   if (const ScriptValue* known = PeekExpressionName(engine, frame, name)) {

@@ -20,8 +20,12 @@ class TUScript;
 const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& frame, EvalName& name);
 
 // Reads the name into value. Dotted names go to the COM layer unless they are
-// module, THIS., GLOBAL. or WITH paths.
+// module, THIS., GLOBAL. or WITH paths. A simple name learns where it was
+// found.
 void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue& value);
+// The same for a name read once: nothing to learn and nothing to check.
+void ReadExpressionName(TUScript& engine, THensuFmt& frame, std::u16string_view name, NameClass nameClass,
+                        ScriptValue& value);
 
 // Assigns value to a simple name written as an assignment target, through the
 // same slot hints: a variable found where the lookup rules would find it is

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/hash_table.h"
@@ -14,6 +15,40 @@
 namespace kobu {
 
 struct THensuFmt;
+
+// The statements of a running function. Every call of a function shares one
+// list taken from the program; a frame that appends statements of its own
+// (the syntax check, tests) gets its own copy first.
+class FrameBody {
+ public:
+  using Lines = std::vector<std::u16string>;
+  FrameBody() = default;
+  explicit FrameBody(std::shared_ptr<const Lines> lines) : lines_(std::move(lines)) {}
+
+  std::size_t size() const { return lines_ ? lines_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const std::u16string& operator[](std::size_t index) const { return (*lines_)[index]; }
+  void push_back(std::u16string line) { Own().push_back(std::move(line)); }
+  template <typename... Args>
+  void emplace_back(Args&&... args) {
+    Own().emplace_back(std::forward<Args>(args)...);
+  }
+
+ private:
+  // The list to append to: this frame's own copy, made unless the frame made
+  // the list itself and shares it with no other frame.
+  Lines& Own() {
+    if (!owned_ || owned_ != lines_.get() || lines_.use_count() != 1) {
+      auto copy = lines_ ? std::make_shared<Lines>(*lines_) : std::make_shared<Lines>();
+      owned_ = copy.get();
+      lines_ = std::move(copy);
+    }
+    return *owned_;
+  }
+
+  std::shared_ptr<const Lines> lines_;
+  Lines* owned_ = nullptr;  // the list this frame made, when it made one
+};
 
 // A variable found once by name and then read or written by position: slots
 // are stable because a frame only ever appends variables (see variables.h).
@@ -61,7 +96,7 @@ struct THensuFmt {
   std::vector<std::vector<ScriptValue>> variableValues;
   std::vector<std::vector<std::int32_t>> variableBounds;
 
-  std::vector<std::u16string> body;
+  FrameBody body;
 
   std::int32_t VariableCount() const { return static_cast<std::int32_t>(variableValues.size()); }
 };

@@ -188,6 +188,8 @@ void TUScript::ClearProgram() {
   StmtKinds.clear();
   ResetDeclarations();
   ResetExpressionCache();
+  // Parsed definitions and their bodies belong to the program.
+  callCache_.reset();
   GlobalFrame = THensuFmt();
   SavedGlobals = THensuFmt();
   GlobalsSaved = false;

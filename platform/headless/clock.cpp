@@ -6,8 +6,10 @@
 namespace kobu::platform {
 
 std::uint64_t TickCount() {
+  // The coarse clock (a few milliseconds of resolution, like the Windows tick
+  // count) costs a fraction of the precise one, and every statement reads it.
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 

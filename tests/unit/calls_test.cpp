@@ -99,6 +99,26 @@ TEST(CallsParsing, ParameterListForms) {
   EXPECT_FALSE(ParseParameterList(u"FUNCTION F(VARIANT)")[0].byReference);
 }
 
+TEST(CallsParsing, FrameBodiesShareTheProgramAndCopyBeforeAppending) {
+  const auto program = std::make_shared<const std::vector<std::u16string>>(std::vector<std::u16string>{u"A = 1"});
+  FrameBody shared(program);
+  FrameBody copied = shared;
+  copied.push_back(u"B = 2");
+  copied.emplace_back(u"C = 3");
+  FrameBody again = copied;
+  again.push_back(u"D = 4");
+  EXPECT_EQ(program->size(), 1u);
+  EXPECT_EQ(shared.size(), 1u);
+  ASSERT_EQ(copied.size(), 3u);
+  EXPECT_EQ(copied[2], u"C = 3");
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(again[3], u"D = 4");
+  FrameBody empty;
+  EXPECT_TRUE(empty.empty());
+  empty.push_back(u"E = 5");
+  EXPECT_EQ(empty.size(), 1u);
+}
+
 TEST(CallsParsing, ArgumentsSplitOutsideQuotesBracketsAndParentheses) {
   struct Case {
     const char16_t* text;

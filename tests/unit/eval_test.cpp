@@ -322,6 +322,53 @@ TEST_F(EvalTest, CachedStatementsFollowTheirFrames) {
   EXPECT_EQ(Describe(engine.Evaluate(u"A + B", third)), "Wide \"x50\"");
 }
 
+TEST_F(EvalTest, ReadDirectlyAndFromStoredCodeAlike) {
+  // A statement reads its text directly the first time, compiles it the
+  // second and replays the code after that: every round must give the same
+  // value, failure and messages as a text that is never stored (pc 0).
+  ScriptArray array;
+  array.elements = {ScriptValue::Number(10), ScriptValue::Wide(u"x"), ScriptValue::Number(30)};
+  Set(u"L", ScriptValue::Array(array));
+  Set(u"A", ScriptValue::Number(2.5));
+  Set(u"E", ScriptValue());
+  const std::u16string_view texts[] = {
+      u"A * 3 - 1 / 3",
+      u"-A + 2 * (A - (1 + A))",
+      u"\"a<#CR>b\" + A",
+      u"E = EMPTY",
+      u"E = 0 AND !(A > 2)",
+      u"L [1 + 1]",
+      u"(L) [1]",
+      u"L [3]",
+      u"1 +",
+      u"5 MOD 0",
+      u"\"a\" - 1",
+      u"-(1 + 2)",
+      u"1 2",
+      u"TRUE + A",
+      u"A < 3 OR A >= 10 XOR 1",
+  };
+  THensuFmt stored;
+  stored.base = 20;
+  stored.pc = 1;
+  for (std::u16string_view text : texts) {
+    bool failed = false;
+    const std::string expected = Describe(Eval(text, &failed));
+    const bool expectedFailed = failed;
+    const std::vector<std::u16string> expectedMessages = host.messages;
+    Recover();
+    for (int round = 0; round < 3; ++round) {
+      const std::string got = Describe(engine.Evaluate(text, stored, &failed));
+      EXPECT_EQ(got, expected) << Utf8(text) << " round " << round;
+      EXPECT_EQ(failed, expectedFailed) << Utf8(text) << " round " << round;
+      EXPECT_EQ(host.messages.size(), expectedMessages.size()) << Utf8(text) << " round " << round;
+      Recover();
+      stored.exitFlag = false;
+    }
+    ++stored.pc;
+  }
+}
+
 TEST_F(EvalTest, EvaluateAtLoadAnswersText) {
   EXPECT_EQ(engine.EvaluateAtLoad(u"\"SUB\" + \".KBS\""), u"SUB.KBS");
   EXPECT_EQ(engine.EvaluateAtLoad(u"1 + 1"), u"2");

@@ -1,5 +1,7 @@
 #include "engine/text_util.h"
 
+#include <cstdint>
+
 #include "platform/codepage.h"
 
 namespace kobu {
@@ -45,13 +47,52 @@ bool Contains(std::basic_string_view<Char> set, Char c) {
   return set.find(c) != std::basic_string_view<Char>::npos;
 }
 
+// A delimiter set as a bit map for the ASCII characters (every scan of the
+// evaluator and the name readers tests each character against one).
+class DelimiterSet {
+ public:
+  explicit DelimiterSet(std::u16string_view delimiters) : delimiters_(delimiters) {
+    for (const char16_t c : delimiters) {
+      if (c < 64) {
+        low_ |= std::uint64_t{1} << c;
+      } else if (c < 128) {
+        high_ |= std::uint64_t{1} << (c - 64);
+      } else {
+        hasWide_ = true;
+      }
+    }
+  }
+  bool Has(char16_t c) const {
+    if (c < 64) return ((low_ >> c) & 1) != 0;
+    if (c < 128) return ((high_ >> (c - 64)) & 1) != 0;
+    return hasWide_ && Contains(delimiters_, c);
+  }
+
+ private:
+  std::u16string_view delimiters_;
+  std::uint64_t low_ = 0;
+  std::uint64_t high_ = 0;
+  bool hasWide_ = false;
+};
+
 // Index of the first delimiter at which the head ends, npos if none.
 std::size_t FindDelimiter(std::u16string_view text, std::u16string_view delimiters, bool quoteAware, bool bracketAware,
                           bool parenAware) {
   ScanState state{quoteAware, bracketAware, parenAware};
+  // Most scans end after a few characters (a name and its delimiter): the bit
+  // map pays for itself only on longer texts.
+  constexpr std::size_t kShortText = 24;
+  if (text.size() <= kShortText) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (state.Step(c) && Contains(delimiters, c)) return i;
+    }
+    return std::u16string_view::npos;
+  }
+  const DelimiterSet set(delimiters);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (state.Step(c) && Contains(delimiters, c)) return i;
+    const char16_t c = text[i];
+    if (state.Step(c) && set.Has(c)) return i;
   }
   return std::u16string_view::npos;
 }
@@ -69,11 +110,15 @@ std::u16string_view TrimWith(std::u16string_view text, Predicate trimmed) {
 
 }  // namespace
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+// Lambdas rather than the functions themselves: a function pointer would stay
+// an indirect call per character.
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  return TrimWith(text, [](char16_t c) { return IsBlank(c); });
+}
 
-std::u16string_view TrimBlanks(std::u16string_view text) { return TrimWith(text, IsBlank); }
-
-std::u16string_view TrimText(std::u16string_view text) { return TrimWith(text, IsControlOrSpace); }
+std::u16string_view TrimText(std::u16string_view text) {
+  return TrimWith(text, [](char16_t c) { return IsControlOrSpace(c); });
+}
 
 std::u16string_view CutTokenView(std::u16string_view& source, std::u16string_view delimiters, bool skipEmpty,
                                  bool quoteAware, bool bracketAware, bool parenAware, char16_t* delimiter) {

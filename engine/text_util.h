@@ -16,7 +16,7 @@
 namespace kobu {
 
 // Space, TAB and the ideographic space U+3000: the blanks of script text.
-bool IsBlank(char16_t c);
+inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 std::u16string_view TrimBlanks(std::u16string_view text);
 
 // Every character up to U+0020 (controls, CR, LF, TAB and space): the trim that

@@ -322,7 +322,7 @@ bool Compiler::CompileOperand() {
   for (;;) {
     NoteOperandStart();
     if (token_.kind == TokenKind::Not) {
-      pending_.push_back({Pending::Type::Not});
+      pending_.push_back({Pending::Type::Not, nullptr, false});
       if (!Next()) return false;
       // '!' takes a call, a parenthesis or a simple operand, never another '!'.
       if (token_.kind == TokenKind::Not) {
@@ -335,7 +335,7 @@ bool Compiler::CompileOperand() {
       Fail(EvalFailure::TooDeep);
       return false;
     }
-    pending_.push_back({Pending::Type::Paren});
+    pending_.push_back({Pending::Type::Paren, nullptr, false});
     segmentEmptyWord_.push_back(0);
     atSegmentStart_ = true;
     if (!Next()) return false;

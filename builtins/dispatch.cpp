@@ -3,6 +3,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
@@ -61,6 +63,21 @@ std::int64_t TruncateToInt64(double number) {
   return static_cast<std::int64_t>(number);
 }
 
+// The argument texts of a call as the dispatcher reads them: cut at commas
+// outside quotes, brackets and parentheses, each trimmed, until nothing but
+// blanks is left (so "A, " has one argument and "A, , " two).
+void CutArguments(std::vector<std::u16string>& pieces, std::u16string_view text) {
+  std::u16string_view rest = text;
+  while (!TrimBlanks(rest).empty()) {
+    pieces.emplace_back(TrimBlanks(CutTokenView(rest, u",", false, true, true, true)));
+  }
+}
+
+const std::vector<std::u16string>& ArgumentTexts(TUScript& engine, std::u16string_view argumentText,
+                                                 std::vector<std::u16string>& spare) {
+  return engine.BuiltinArgumentTexts.Get(argumentText, spare, CutArguments);
+}
+
 bool AcceptsText(const BuiltinEntry& entry, int position, std::u16string_view text) {
   if (entry.textAccepted.Has(position)) return true;
   return entry.emptyTextOnlyAt == position && text.empty();
@@ -86,14 +103,14 @@ std::int64_t BuiltinGapFor(std::uint64_t now, std::uint64_t lastEnd) {
 bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
                       BuiltinArgs& args) {
   const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
-  std::u16string rest(argumentText);
-  for (int i = 0; !TrimBlanks(rest).empty(); ++i) {
+  std::vector<std::u16string> spare;
+  const std::vector<std::u16string>& pieces = ArgumentTexts(engine, argumentText, spare);
+  for (int i = 0; static_cast<std::size_t>(i) < pieces.size(); ++i) {
     if (i == kMaxBuiltinArguments) {
       engine.ReportError(engine.Msg(MsgId::BuiltinTooManyArguments), &frame);
       return false;
     }
-    const std::u16string piece = CutToken(rest, u",", false, true, true, true);
-    std::u16string_view argument = TrimBlanks(piece);
+    std::u16string_view argument = pieces[static_cast<std::size_t>(i)];
     ++args.ArgCount;
     const int position = i + 1;
     std::u16string& text = args.Texts[static_cast<std::size_t>(i)];
@@ -177,10 +194,10 @@ void CallMathBuiltin(TUScript& engine, int number, std::u16string_view argumentT
   if (!IsMathBuiltin(number)) return;
   const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
   double operands[3] = {0, 0, 0};
-  std::u16string rest(argumentText);
-  for (int i = 0; i < 3 && !TrimBlanks(rest).empty(); ++i) {
-    const std::u16string piece = CutToken(rest, u",", false, true, true, true);
-    const std::u16string_view argument = TrimBlanks(piece);
+  std::vector<std::u16string> spare;
+  const std::vector<std::u16string>& pieces = ArgumentTexts(engine, argumentText, spare);
+  for (int i = 0; i < 3 && static_cast<std::size_t>(i) < pieces.size(); ++i) {
+    const std::u16string_view argument = pieces[static_cast<std::size_t>(i)];
     ScriptValue value;
     if (!EvaluateArgument(engine, argument, frame, value)) return;
     if (!value.IsEmpty() && !ValueToNumber(value, operands[i])) {

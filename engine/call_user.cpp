@@ -31,11 +31,16 @@ class DepthGuard {
 };
 
 // A new frame for the function defined at `definition`, sharing its body.
-std::unique_ptr<THensuFmt> PrepareFrame(TUScript& engine, std::int32_t definition, std::u16string_view module) {
+// `locals` variables (RESULT and the parameters) fit without regrowing the lists.
+std::unique_ptr<THensuFmt> PrepareFrame(std::int32_t definition, const FunctionDefinition& parsed,
+                                        std::u16string_view module, std::size_t locals) {
   auto frame = std::make_unique<THensuFmt>();
   frame->base = definition;
   frame->module = std::u16string(module);
-  frame->body = FrameBody(DefinitionAt(engine, definition)->body);
+  frame->body = FrameBody(parsed.body);
+  frame->variableNames.Reserve(locals);
+  frame->variableValues.reserve(locals);
+  frame->variableBounds.reserve(locals);
   return frame;
 }
 
@@ -58,7 +63,7 @@ ScriptValue ScalarOf(const THensuFmt& frame, std::u16string_view name) {
 ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view module, THensuFmt& caller,
                                const std::vector<std::u16string>& argumentTexts,
                                const std::vector<ScriptValue>& argumentValues, bool callFlag, bool threadFlag,
-                               std::int32_t kind) {
+                               std::int32_t kind, const FunctionDefinition* parsed) {
   if (definition < 0 || static_cast<std::size_t>(definition) >= Statements.size()) return ScriptValue::Int32(0);
   if (context_->callDepth >= MaxCallDepth) {
     std::u16string message(Msg(MsgId::CallTooDeepPrefix));
@@ -73,7 +78,14 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
     return ScriptValue::Int32(0);
   }
 
-  std::unique_ptr<THensuFmt> callee = PrepareFrame(*this, definition, module);
+  // The caller's copy keeps the definition alive; without one, this one does.
+  std::shared_ptr<const FunctionDefinition> owned;
+  if (!parsed) {
+    owned = DefinitionAt(*this, definition);
+    parsed = owned.get();
+  }
+  const std::size_t locals = 1 + (callFlag ? 0 : parsed->parameters.size());
+  std::unique_ptr<THensuFmt> callee = PrepareFrame(definition, *parsed, module, locals);
   // Entering a function from the run entry starts afresh: a failed module
   // constructor does not keep the main body from running. Deeper calls leave
   // the flag alone: a script thread's error must end the main script even
@@ -82,12 +94,10 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
   callee->activeExceptCount = caller.activeExceptCount;
   if (kind == kFunctionKind && !threadFlag) AddVariable(*callee, kResult, {});
 
-  std::shared_ptr<const FunctionDefinition> parsed;
   std::vector<ReferenceBinding> references;
   if (callFlag) {
     DeclareValueArray(*callee, kParamStr, argumentValues);
   } else {
-    parsed = DefinitionAt(*this, definition);
     if (!BindParameters(*this, *parsed, caller, *callee, argumentTexts, argumentValues, references)) {
       return ScriptValue::Int32(0);
     }
@@ -125,7 +135,8 @@ void TUScript::CallEvent(std::int32_t definition, std::int32_t eventId, std::vec
     }
   }
   if (context_->callDepth >= MaxCallDepth || StackExhausted()) return;
-  std::unique_ptr<THensuFmt> frame = PrepareFrame(*this, definition, module);
+  const std::shared_ptr<const FunctionDefinition> parsed = DefinitionAt(*this, definition);
+  std::unique_ptr<THensuFmt> frame = PrepareFrame(definition, *parsed, module, 2);
   const int idSlot = AddVariable(*frame, kEventId, {});
   frame->variableValues[static_cast<std::size_t>(idSlot)][0] = ScriptValue::Int32(eventId);
   DeclareValueArray(*frame, kEventPrm, parameters);

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/declarations.h"
 #include "engine/exec_internal.h"
+#include "engine/text_keyed_cache.h"
 #include "engine/text_util.h"
 
 namespace kobu {
@@ -74,17 +76,58 @@ std::vector<bool> DllArrayItems(std::u16string_view declaration) {
   return arrays;
 }
 
+// A call text as Call reads it: the name, the text between the parentheses
+// and that text cut into arguments.
+struct CallShape {
+  std::u16string_view text;  // trimmed
+  std::u16string_view name;
+  std::u16string_view argumentText;
+  std::vector<std::u16string> arguments;
+};
+
+void ReadCallShape(CallShape& shape, std::u16string_view callText, bool callFlag) {
+  const std::u16string_view text = TrimBlanks(callText);
+  std::size_t open = text.find(u'(');
+  // A script file may also be called as "CALL FILE.KBS, 1, 2".
+  if (open == std::u16string_view::npos && callFlag) {
+    const std::size_t comma = QuotedPos(u",", text);
+    if (comma > 0) open = comma - 1;
+  }
+  shape.text = text;
+  shape.name = TrimBlanks(text.substr(0, open));
+  shape.argumentText = {};
+  if (open != std::u16string_view::npos) {
+    shape.argumentText = text.substr(open + 1);
+    if (text[open] == u'(' && !shape.argumentText.empty()) shape.argumentText.remove_suffix(1);
+  }
+  shape.arguments = SplitArguments(shape.argumentText);
+}
+
+void ReadPlainCallShape(CallShape& shape, std::u16string_view callText) { ReadCallShape(shape, callText, false); }
+
 }  // namespace
 
 struct CallCache {
   std::mutex mutex;
   std::unordered_map<std::int32_t, std::shared_ptr<const FunctionDefinition>> definitions;
+  // Calls written in expressions and statements, by call text. CALL's texts
+  // are read differently and are not kept: a CALL statement runs its text
+  // once per execution anyway.
+  TextKeyedCache<CallShape> shapes;
 };
 
-std::shared_ptr<const FunctionDefinition> DefinitionAt(TUScript& engine, std::int32_t definition) {
+namespace {
+
+CallCache& CacheOf(std::shared_ptr<CallCache>& cache) {
   // Created by the first call, which runs on the main thread before any script thread exists.
-  if (!engine.callCache_) engine.callCache_ = std::make_shared<CallCache>();
-  CallCache& cache = *engine.callCache_;
+  if (!cache) cache = std::make_shared<CallCache>();
+  return *cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const FunctionDefinition> DefinitionAt(TUScript& engine, std::int32_t definition) {
+  CallCache& cache = CacheOf(engine.callCache_);
   const std::u16string& text = engine.Statements[static_cast<std::size_t>(definition)];
   const std::lock_guard lock(cache.mutex);
   std::shared_ptr<const FunctionDefinition>& entry = cache.definitions[definition];
@@ -141,19 +184,12 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
   result = ScriptValue::Int32(0);
   if (caller.exitFlag || RunFailed) return;
   try {
-    const std::u16string_view text = TrimBlanks(callText);
-    std::size_t open = text.find(u'(');
-    // A script file may also be called as "CALL FILE.KBS, 1, 2".
-    if (open == std::u16string_view::npos && callFlag) {
-      const std::size_t comma = QuotedPos(u",", text);
-      if (comma > 0) open = comma - 1;
-    }
-    const std::u16string_view name = TrimBlanks(text.substr(0, open));
-    std::u16string_view argumentText;
-    if (open != std::u16string_view::npos) {
-      argumentText = text.substr(open + 1);
-      if (text[open] == u'(' && !argumentText.empty()) argumentText.remove_suffix(1);
-    }
+    CallShape spare;
+    const CallShape& shape = callFlag ? (ReadCallShape(spare, callText, true), spare)
+                                      : CacheOf(callCache_).shapes.Get(callText, spare, ReadPlainCallShape);
+    const std::u16string_view text = shape.text;
+    const std::u16string_view name = shape.name;
+    const std::u16string_view argumentText = shape.argumentText;
 
     std::u16string module;
     const int function = FindFunction(name, kAnyKind, caller, module, /*exact=*/callFlag);
@@ -171,7 +207,7 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
       return;
     }
 
-    const std::vector<std::u16string> argumentTexts = SplitArguments(argumentText);
+    const std::vector<std::u16string>& argumentTexts = shape.arguments;
     std::shared_ptr<const FunctionDefinition> definition;
     std::vector<bool> dllArrays;
     int dll = -1;
@@ -204,7 +240,7 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     if (function >= 0) {
       const auto index = static_cast<std::size_t>(function);
       result = CallUser(FuncEntries[index], module, caller, argumentTexts, argumentValues, callFlag, threadFlag,
-                        FuncKinds[index]);
+                        FuncKinds[index], definition.get());
       return;
     }
     if (dll >= 0) {

@@ -21,11 +21,13 @@
 #include "engine/eval_cache.h"
 #include "engine/file_slot.h"
 #include "engine/frame.h"
+#include "engine/indexed_name.h"
 #include "engine/main_calls.h"
 #include "engine/messages.h"
 #include "engine/name_list.h"
 #include "engine/option_table.h"
 #include "engine/script_thread.h"
+#include "engine/text_keyed_cache.h"
 #include "engine/value.h"
 #include "platform/host.h"
 
@@ -149,6 +151,8 @@ class TUScript {
   // ---- variables and hash tables (variables*.cpp; the by-slot fast path is in variables.h)
   // Names may carry indexes: A, A[1, 2] (the same as A[1][2]), H["key"], H[0, HASH_KEY].
   ScriptValue GetValue(std::u16string_view name, THensuFmt& frame);
+  // The name texts that GetValue and SetValue have split, by text.
+  TextKeyedCache<ParsedIndexedName> ParsedNames;
   void SetValue(std::u16string_view name, const ScriptValue& value, bool flat, bool noAutoDeclare, THensuFmt& frame);
   // name or name[b1][b2]...: false when it reported an error.
   bool DeclareVariable(std::u16string_view declaration, THensuFmt& frame);
@@ -213,9 +217,11 @@ class TUScript {
   // Runs the user function defined at statement `definition` in a new frame.
   // argumentValues holds the evaluated arguments (array parameters take their
   // argument text instead). With callFlag the arguments become PARAM_STR.
+  // parsed: the definition's parsed form when the caller has it at hand.
   ScriptValue CallUser(std::int32_t definition, std::u16string_view module, THensuFmt& caller,
                        const std::vector<std::u16string>& argumentTexts, const std::vector<ScriptValue>& argumentValues,
-                       bool callFlag, bool threadFlag, std::int32_t kind);
+                       bool callFlag, bool threadFlag, std::int32_t kind,
+                       const struct FunctionDefinition* parsed = nullptr);
   // A COM event handler: the procedure defined at `definition` runs with the
   // locals EVENT_ID and EVENT_PRM; EVENT_PRM's elements are handed back.
   void CallEvent(std::int32_t definition, std::int32_t eventId, std::vector<ScriptValue>& parameters);
@@ -286,6 +292,9 @@ class TUScript {
   std::atomic<std::int64_t> BuiltinGap{999};
   std::atomic<bool> InputBusy{false};  // SCKEY or POPUPMENU is driving input (InputBusyGuard)
   bool RunsEmbeddedScript = false;     // the script is carried by the executable (GET_KOBU_NAME)
+  // The argument texts of built-in calls as the dispatcher cuts them, by
+  // argument text (builtins/dispatch.cpp).
+  TextKeyedCache<std::vector<std::u16string>> BuiltinArgumentTexts;
   // The syntax check of a call `NAME(arguments)` whose name LookupBuiltinHook
   // knows (CheckBuiltinCall, installed by the library like the hooks above).
   void (*CheckBuiltinCallHook)(TUScript& engine, std::u16string_view callText, THensuFmt& frame) = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/escapes.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "engine/text_util.h"
@@ -39,16 +40,36 @@ void ExpandPasses(std::u16string& text, const Escape (&escapes)[3], std::u16stri
 
 constexpr std::u16string_view kRewrittenMarkers[] = {u"<#_CR>", u"<#_TAB>", u"<#_DBL>"};
 
+// Every text result of an expression passes through ExpandEscapes, and nearly
+// none has a marker. memchr finds the byte of '<' far faster than a loop over
+// the code units; each hit is then checked as a whole code unit, so a '<'
+// byte inside another character (or the other half of '<' on either byte
+// order) is skipped.
+bool HasMarkerStart(std::u16string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size() * sizeof(char16_t);
+  std::size_t from = 0;
+  while (from < size) {
+    const void* hit = std::memchr(bytes + from, u'<', size - from);
+    if (!hit) return false;
+    const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    const std::size_t i = offset / sizeof(char16_t);
+    if (text[i] == u'<' && i + 1 < text.size() && text[i + 1] == u'#') return true;
+    from = offset + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ExpandEscapes(std::u16string& text, bool specialChar) {
-  if (text.find(u"<#") == std::u16string::npos) return;
+  if (!HasMarkerStart(text)) return;
   ExpandPasses(text, kLoaderEscapes, u"<#_");
   if (!specialChar) ExpandPasses(text, kRunTimeEscapes, u"<#");
 }
 
 void RewriteEscapeMarkers(std::u16string& line) {
-  if (line.find(u"<#") == std::u16string::npos) return;
+  if (!HasMarkerStart(line)) return;
   std::u16string result;
   result.reserve(line.size() + 8);
   std::size_t i = 0;

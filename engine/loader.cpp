@@ -190,6 +190,8 @@ void TUScript::ClearProgram() {
   ResetExpressionCache();
   // Parsed definitions and their bodies belong to the program.
   callCache_.reset();
+  ParsedNames.Clear();
+  BuiltinArgumentTexts.Clear();
   GlobalFrame = THensuFmt();
   SavedGlobals = THensuFmt();
   GlobalsSaved = false;

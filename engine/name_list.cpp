@@ -2,27 +2,59 @@
 
 namespace kobu {
 
+namespace {
+
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+}  // namespace
+
 std::u16string ToUpperAscii(std::u16string_view text) {
   std::u16string result(text);
-  for (char16_t& c : result) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
+  for (char16_t& c : result) c = UpperAscii(c);
   return result;
 }
 
-std::u16string NameList::Key(std::u16string_view name) const {
-  return caseSensitive_ ? std::u16string(name) : ToUpperAscii(name);
+std::size_t NameList::KeyHash::operator()(std::u16string_view name) const {
+  // FNV-1a over the code units as compared.
+  std::size_t hash = 14695981039346656037ULL;
+  for (char16_t c : name) {
+    hash ^= caseSensitive ? c : UpperAscii(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+bool NameList::KeyEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  if (a.size() != b.size()) return false;
+  if (caseSensitive) return a == b;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
 }
 
 int NameList::Add(std::u16string_view name) {
   const int position = Count();
   names_.emplace_back(name);
-  index_.try_emplace(Key(name), position);
+  if (names_.size() > kScanLimit) {
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < names_.size(); ++i) index_.try_emplace(names_[i], static_cast<int>(i));
+    } else {
+      index_.try_emplace(names_.back(), position);
+    }
+  }
   return position;
 }
 
 int NameList::Find(std::u16string_view name) const {
-  auto it = index_.find(Key(name));
+  if (names_.size() <= kScanLimit) {
+    const KeyEqual same{caseSensitive_};
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (same(names_[i], name)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  auto it = index_.find(name);
   return it == index_.end() ? -1 : it->second;
 }
 

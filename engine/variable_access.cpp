@@ -125,6 +125,19 @@ bool SplitIndexedName(std::u16string_view text, IndexedName& parts) {
   return true;
 }
 
+void ParseIndexedName(ParsedIndexedName& parsed, std::u16string_view text) {
+  parsed.valid = SplitIndexedName(text, parsed.parts) && !parsed.parts.name.empty();
+  parsed.isLiteral.assign(parsed.parts.indexes.size(), false);
+  parsed.literals.assign(parsed.parts.indexes.size(), 0);
+  for (std::size_t i = 0; i < parsed.parts.indexes.size(); ++i) {
+    std::int64_t literal = 0;
+    if (ParseIntegerLiteral(parsed.parts.indexes[i], literal)) {
+      parsed.isLiteral[i] = true;
+      parsed.literals[i] = literal;
+    }
+  }
+}
+
 bool ParseIntegerLiteral(std::u16string_view text, std::int64_t& value) {
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == u'-';

@@ -3,6 +3,7 @@
 
 #include "engine/variables.h"
 
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -15,21 +16,39 @@ namespace {
 
 constexpr double kNotFoundConstant = -888888;
 
-// Every index value of a name text, in order. Plain integer literals skip the
+// The evaluated indexes of one access. Most names have one or two, which are
+// kept without a heap allocation.
+class IndexValues {
+ public:
+  ScriptValue* Prepare(std::size_t count) {
+    count_ = static_cast<int>(count);
+    if (count <= small_.size()) return data_ = small_.data();
+    large_.resize(count);
+    return data_ = large_.data();
+  }
+  const ScriptValue* data() const { return data_; }
+  int size() const { return count_; }
+
+ private:
+  std::array<ScriptValue, 2> small_;
+  std::vector<ScriptValue> large_;
+  ScriptValue* data_ = small_.data();
+  int count_ = 0;
+};
+
+// Every index value of a name, in order. Plain integer literals skip the
 // evaluator. False when an evaluation failed (it has reported why).
-bool EvaluateIndexes(TUScript& engine, const IndexedName& parts, THensuFmt& frame, std::vector<ScriptValue>& values) {
-  values.clear();
-  values.reserve(parts.indexes.size());
-  for (std::u16string_view text : parts.indexes) {
-    std::int64_t literal = 0;
-    if (ParseIntegerLiteral(text, literal)) {
-      values.push_back(ScriptValue::Number(static_cast<double>(literal)));
+bool EvaluateIndexes(TUScript& engine, const ParsedIndexedName& parsed, THensuFmt& frame, IndexValues& values) {
+  const std::vector<std::u16string_view>& texts = parsed.parts.indexes;
+  ScriptValue* target = values.Prepare(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (parsed.isLiteral[i]) {
+      target[i] = ScriptValue::Number(static_cast<double>(parsed.literals[i]));
       continue;
     }
     bool failed = false;
-    ScriptValue value = engine.Evaluate(text, frame, &failed);
+    target[i] = engine.Evaluate(texts[i], frame, &failed);
     if (failed || engine.RunFailed) return false;
-    values.push_back(std::move(value));
   }
   return true;
 }
@@ -239,21 +258,23 @@ bool ReadNamedValue(TUScript& engine, std::u16string_view name, THensuFmt& frame
 ScriptValue TUScript::GetValue(std::u16string_view name, THensuFmt& frame) {
   if (RunFailed) return ScriptValue::Int32(0);
   try {
-    IndexedName parts;
-    if (!SplitIndexedName(name, parts) || parts.name.empty()) {
+    ParsedIndexedName spare;
+    const ParsedIndexedName& parsed = ParsedNames.Get(name, spare, ParseIndexedName);
+    const IndexedName& parts = parsed.parts;
+    if (!parsed.valid) {
       ReportNotDefined(*this, TrimBlanks(name), frame);
       return ScriptValue::Int32(0);
     }
-    std::vector<ScriptValue> indexes;
+    IndexValues indexes;
     const VariableRef ref = FindVariable(*this, parts.name, frame);
     if (ref) {
-      if (!EvaluateIndexes(*this, parts, frame, indexes)) return ScriptValue::Int32(0);
-      return ReadVariable(*this, ref, parts.name, indexes.data(), static_cast<int>(indexes.size()), frame);
+      if (!EvaluateIndexes(*this, parsed, frame, indexes)) return ScriptValue::Int32(0);
+      return ReadVariable(*this, ref, parts.name, indexes.data(), indexes.size(), frame);
     }
     if (parts.hasBrackets) {
       if (TSZHash* table = FindHashTable(*this, parts.name, frame)) {
-        if (!EvaluateIndexes(*this, parts, frame, indexes)) return ScriptValue::Int32(0);
-        return ReadHashTable(*this, *table, parts.name, indexes.data(), static_cast<int>(indexes.size()), frame);
+        if (!EvaluateIndexes(*this, parsed, frame, indexes)) return ScriptValue::Int32(0);
+        return ReadHashTable(*this, *table, parts.name, indexes.data(), indexes.size(), frame);
       }
     }
     ScriptValue value;
@@ -269,16 +290,18 @@ void TUScript::SetValue(std::u16string_view name, const ScriptValue& value, bool
                         THensuFmt& frame) {
   if (RunFailed) return;
   try {
-    IndexedName parts;
-    if (!SplitIndexedName(name, parts) || parts.name.empty()) {
+    ParsedIndexedName spare;
+    const ParsedIndexedName& parsed = ParsedNames.Get(name, spare, ParseIndexedName);
+    const IndexedName& parts = parsed.parts;
+    if (!parsed.valid) {
       ReportNotDefined(*this, TrimBlanks(name), frame);
       return;
     }
-    std::vector<ScriptValue> indexes;
+    IndexValues indexes;
     const VariableRef ref = FindVariable(*this, parts.name, frame);
     if (ref) {
-      if (!EvaluateIndexes(*this, parts, frame, indexes)) return;
-      WriteVariable(*this, ref, parts.name, indexes.data(), static_cast<int>(indexes.size()), value, flat, frame);
+      if (!EvaluateIndexes(*this, parsed, frame, indexes)) return;
+      WriteVariable(*this, ref, parts.name, indexes.data(), indexes.size(), value, flat, frame);
       return;
     }
     if (parts.hasBrackets) {
@@ -287,7 +310,7 @@ void TUScript::SetValue(std::u16string_view name, const ScriptValue& value, bool
           ReportPrefixedError(*this, MsgId::VarHashInvalidWrite, parts.name, frame);
           return;
         }
-        if (!EvaluateIndexes(*this, parts, frame, indexes)) return;
+        if (!EvaluateIndexes(*this, parsed, frame, indexes)) return;
         WriteHashTable(*this, *table, parts.name, indexes.data(), 1, value, frame);
         return;
       }

@@ -25,6 +25,7 @@
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "engine/hash_table.h"
+#include "engine/indexed_name.h"
 #include "engine/value.h"
 
 namespace kobu {
@@ -36,16 +37,6 @@ inline constexpr int kMaxForeignIndexes = 4;  // indexes of an array value held 
 inline constexpr std::int64_t kMaxArrayElements = std::int64_t{1} << 24;
 
 // ---- names and indexes
-
-// A name text split into the bare name and the texts of its indexes: A[1, 2]
-// and A[1][2] both give A with "1" and "2". Answers false for text after a
-// closing bracket that is not another bracket, or an unclosed bracket.
-struct IndexedName {
-  std::u16string_view name;
-  std::vector<std::u16string_view> indexes;  // trimmed; A[] gives one empty text
-  bool hasBrackets = false;
-};
-bool SplitIndexedName(std::u16string_view text, IndexedName& parts);
 
 // A plain decimal integer literal, optionally negative, of at most 15 digits:
 // index texts of this form skip the evaluator.

@@ -52,9 +52,9 @@ class Peer:
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--native", default=os.path.join(ROOT, "build", "h-bench-rel", "kobuc"),
+    parser.add_argument("--native", default=os.path.join(ROOT, "build", "release", "kobuc"),
                         help="native kobuc of a release build (default: %(default)s)")
-    parser.add_argument("--exe", default=os.path.join(ROOT, "build", "h-bench-w", "kobuc.exe"),
+    parser.add_argument("--exe", default=os.path.join(ROOT, "build", "win32", "kobuc.exe"),
                         help="kobuc.exe of the win32 build (default: %(default)s)")
     # The interpreter itself, not a version-manager shim that would add its own start-up to every run.
     parser.add_argument("--python", default=sys.executable, help="the CPython to compare with (default: %(default)s)")

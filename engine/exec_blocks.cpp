@@ -219,8 +219,7 @@ void ExecuteIfBlock(TUScript& engine, THensuFmt& frame) {
     for (;;) {
       // The IFB itself, then each ELSEIF in turn: the same form.
       const std::u16string_view text = frame.body[static_cast<std::size_t>(current)];
-      const std::vector<std::u16string_view> fields =
-          text.starts_with(u"2# ") ? SplitFields(text.substr(3)) : std::vector<std::u16string_view>{};
+      const FieldList fields = text.starts_with(u"2# ") ? SplitFields(text.substr(3)) : FieldList{};
       const std::optional<std::int32_t> endif = fields.size() == 4 ? Partner(frame, current, fields[3]) : std::nullopt;
       if (!endif) {
         engine.ReportError(engine.Msg(MsgId::BlockIfbFailure), &frame);
@@ -261,7 +260,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
       bool isCase;
     };
     const std::int32_t head = frame.pc;
-    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const FieldList fields = SplitFields(text.substr(3));
     std::vector<Clause> clauses;
     std::optional<std::int32_t> defaultPart;
     std::optional<std::int32_t> selend;
@@ -320,7 +319,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
 void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   GuardedBlock(engine, frame, MsgId::ExecForFailure, [&] {
     const std::int32_t head = frame.pc;
-    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const FieldList fields = SplitFields(text.substr(3));
     const std::optional<std::int32_t> next = fields.size() == 5 ? Partner(frame, head, fields[4]) : std::nullopt;
     const std::u16string_view variable = fields.empty() ? std::u16string_view() : TrimBlanks(fields[0]);
     if (!next || variable.empty()) {
@@ -377,7 +376,7 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
 void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   GuardedBlock(engine, frame, MsgId::ExecWhileFailure, [&] {
     const std::int32_t head = frame.pc;
-    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const FieldList fields = SplitFields(text.substr(3));
     const std::optional<std::int32_t> wend = fields.size() == 2 ? Partner(frame, head, fields[1]) : std::nullopt;
     if (!wend) {
       engine.ReportError(engine.Msg(MsgId::BlockWhileFailure), &frame);
@@ -403,7 +402,7 @@ void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text) 
 void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   GuardedBlock(engine, frame, MsgId::ExecRepeatFailure, [&] {
     const std::int32_t head = frame.pc;
-    const std::vector<std::u16string_view> fields = SplitFields(text.substr(3));
+    const FieldList fields = SplitFields(text.substr(3));
     const std::optional<std::int32_t> until = fields.size() == 2 ? Partner(frame, head, fields[1]) : std::nullopt;
     if (!until) {
       engine.ReportError(engine.Msg(MsgId::BlockRepeatFailure), &frame);
@@ -430,8 +429,8 @@ void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text)
   });
 }
 
-std::vector<std::u16string_view> SplitFields(std::u16string_view text) {
-  std::vector<std::u16string_view> fields;
+FieldList SplitFields(std::u16string_view text) {
+  FieldList fields;
   bool inQuotes = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -3,6 +3,7 @@
 // statement kinds, the parsed forms of the block markers and TRY entries, and
 // the loop that runs a range of a function body.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -75,8 +76,33 @@ std::optional<bool> ConditionTruth(const ScriptValue& value);
 std::u16string_view RestAfterFirstWord(std::u16string_view text);
 std::u16string_view FirstWord(std::u16string_view text);
 
+// The fields of a marked form. Block heads have a handful of fields (SELECT
+// one per CASE): they are kept in place, and only a long SELECT spills to the
+// heap. Block heads run in every loop round, so this stays allocation-free.
+class FieldList {
+ public:
+  void push_back(std::u16string_view field) {
+    if (size_ < kInline) {
+      inline_[size_] = field;
+    } else {
+      if (more_.empty()) more_.assign(inline_.begin(), inline_.end());
+      more_.push_back(field);
+    }
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::u16string_view operator[](std::size_t i) const { return size_ <= kInline ? inline_[i] : more_[i]; }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  std::array<std::u16string_view, kInline> inline_{};
+  std::vector<std::u16string_view> more_;
+  std::size_t size_ = 0;
+};
+
 // Splits a marked form's fields at back-quotes outside string literals.
-std::vector<std::u16string_view> SplitFields(std::u16string_view text);
+FieldList SplitFields(std::u16string_view text);
 // A distance field; nullopt when it is not an integer.
 std::optional<std::int32_t> ParseDistance(std::u16string_view text);
 

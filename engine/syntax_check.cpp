@@ -194,7 +194,7 @@ class StatementChecker {
   // "5# variable`start`limit`step`distance"
   void CheckFor(std::u16string_view form) {
     ++frame_.loopDepth;
-    const std::vector<std::u16string_view> fields = SplitFields(form);
+    const FieldList fields = SplitFields(form);
     if (fields.size() < 4) {
       Report(engine_, MsgId::BlockForFailure, frame_);
       return;

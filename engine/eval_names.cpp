@@ -117,6 +117,17 @@ ScriptValue* WritableByHint(TUScript& engine, THensuFmt& frame, std::u16string_v
   }
 }
 
+// A simple name that is a plain variable of the frame or a visible global:
+// its value without parsing the name for indexes (GetValue's first step).
+// Null for anything else, which then takes the full lookup.
+const ScriptValue* FindScalar(TUScript& engine, THensuFmt& frame, std::u16string_view name, NameClass nameClass) {
+  if (nameClass != NameClass::Simple || engine.RunFailed.load(std::memory_order_relaxed)) return nullptr;
+  const VariableRef ref = FindVariable(engine, name, frame);
+  if (!ref || !IsScalar(ref)) return nullptr;
+  const auto& values = ref.frame->variableValues[static_cast<std::size_t>(ref.slot)];
+  return values.empty() ? nullptr : &values[0];
+}
+
 }  // namespace
 
 const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& frame, EvalName& name) {
@@ -133,6 +144,8 @@ void ReadExpressionName(TUScript& engine, THensuFmt& frame, std::u16string_view 
     value = engine.ComGet(name, frame);
   } else if (engine.CheckMode) {
     value = engine.CheckNameRead(name, frame);
+  } else if (const ScriptValue* scalar = FindScalar(engine, frame, name, nameClass)) {
+    value = *scalar;
   } else {
     value = engine.GetValue(name, frame);
   }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "builtins/dispatch.h"
+#include "engine/escapes.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
 #include "platform/codepage.h"
@@ -104,6 +105,7 @@ std::int32_t ValueLength(const ScriptValue& value) {
     const ScriptArray& array = value.ArrayValue();
     return array.bounds.empty() ? CountResult(array.elements.size()) : array.bounds[0].count;
   }
+  if (value.IsWide()) return CountResult(value.WideText().size());
   return CountResult(ValueToText(value).size());
 }
 
@@ -118,7 +120,14 @@ std::u16string SearchForm(const TUScript& engine, std::u16string_view text, bool
   std::u16string form(text);
   if (yenFolding) FoldYen(engine, form);
   if (SearchIgnoresCase(engine)) {
-    for (char16_t& c : form) c = platform::UpperCaseChar(c);
+    for (char16_t& c : form) {
+      // ASCII, nearly all of what scripts search, without the table call.
+      if (c < 0x80) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+      } else {
+        c = platform::UpperCaseChar(c);
+      }
+    }
   }
   return form;
 }
@@ -138,6 +147,15 @@ void BuiltinLength(BuiltinCall& call) {
   if (ref && !IsScalar(ref) && ArrayLength(ref, text, length)) {
     call.result = ScriptValue::Int32(length);
     return;
+  }
+  if (ref && IsScalar(ref) && plainName && !call.engine.CheckMode) {
+    // A text variable without escapes reads as it is stored: no need to
+    // evaluate the name for a copy of it.
+    const ScriptValue& stored = ScalarValue(ref);
+    if (stored.IsWide() && !HasEscapeMarker(stored.WideText())) {
+      call.result = ScriptValue::Int32(CountResult(stored.WideText().size()));
+      return;
+    }
   }
   if (!ref && plainName && IsResultArrayName(name)) {
     call.result = ScriptValue::Int32(0);  // not filled yet

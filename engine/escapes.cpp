@@ -40,12 +40,14 @@ void ExpandPasses(std::u16string& text, const Escape (&escapes)[3], std::u16stri
 
 constexpr std::u16string_view kRewrittenMarkers[] = {u"<#_CR>", u"<#_TAB>", u"<#_DBL>"};
 
+}  // namespace
+
 // Every text result of an expression passes through ExpandEscapes, and nearly
 // none has a marker. memchr finds the byte of '<' far faster than a loop over
 // the code units; each hit is then checked as a whole code unit, so a '<'
 // byte inside another character (or the other half of '<' on either byte
 // order) is skipped.
-bool HasMarkerStart(std::u16string_view text) {
+bool HasEscapeMarker(std::u16string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size() * sizeof(char16_t);
   std::size_t from = 0;
@@ -60,16 +62,14 @@ bool HasMarkerStart(std::u16string_view text) {
   return false;
 }
 
-}  // namespace
-
 void ExpandEscapes(std::u16string& text, bool specialChar) {
-  if (!HasMarkerStart(text)) return;
+  if (!HasEscapeMarker(text)) return;
   ExpandPasses(text, kLoaderEscapes, u"<#_");
   if (!specialChar) ExpandPasses(text, kRunTimeEscapes, u"<#");
 }
 
 void RewriteEscapeMarkers(std::u16string& line) {
-  if (!HasMarkerStart(line)) return;
+  if (!HasEscapeMarker(line)) return;
   std::u16string result;
   result.reserve(line.size() + 8);
   std::size_t i = 0;

@@ -6,12 +6,16 @@
 // can be left alone under OPTION SPECIALCHAR.
 
 #include <string>
+#include <string_view>
 
 namespace kobu {
 
 // Expands the underscore forms always and the plain upper-case forms unless
 // specialChar (OPTION SPECIALCHAR) is set. Case-sensitive.
 void ExpandEscapes(std::u16string& text, bool specialChar);
+// Whether the text has a "<#" that ExpandEscapes might act on; without one it
+// leaves the text as it is.
+bool HasEscapeMarker(std::u16string_view text);
 
 // Loader step: <#cr>, <#tab>, <#dbl> in any mix of case become <#_CR>, <#_TAB>,
 // <#_DBL>, inside and outside string literals alike.

@@ -27,6 +27,7 @@ struct ParsedIndexedName {
   IndexedName parts;
   std::vector<bool> isLiteral;         // per index
   std::vector<std::int64_t> literals;  // per index, the literal's value
+  std::vector<bool> isSimpleName;      // per index: a bare identifier (A[I]), maybe a variable
 };
 void ParseIndexedName(ParsedIndexedName& parsed, std::u16string_view text);
 

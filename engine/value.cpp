@@ -75,6 +75,11 @@ std::u16string NumberToText(double number) {
   if (std::isnan(number)) return u"NAN";
   if (std::isinf(number)) return number < 0 ? u"-INF" : u"INF";
   if (number == 0) return u"0";  // also -0
+  // Whole numbers of up to 15 digits, the most common by far, print exactly
+  // as their integer; the general path below would give the same digits.
+  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+    return IntegerText(static_cast<std::int64_t>(number));
+  }
 
   // d.dddddddddddddde±x, correctly rounded to 15 significant digits.
   char buffer[32];

@@ -57,6 +57,17 @@ ElementStatus LocateElement(const VariableRef& ref, const ScriptValue* indexes, 
   return status;
 }
 
+// A bare identifier: letters, digits, '_', '$' and '@', not starting with a
+// digit. Such an index may be a variable read without the evaluator.
+bool IsBareIdentifier(std::u16string_view text) {
+  if (text.empty() || (text[0] >= u'0' && text[0] <= u'9')) return false;
+  for (const char16_t c : text) {
+    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    if (!letter && !(c >= u'0' && c <= u'9') && c != u'_' && c != u'$' && c != u'@') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ReportVariableError(TUScript& engine, MsgId prefix, std::u16string_view name, MsgId suffix, THensuFmt& frame) {
@@ -129,11 +140,15 @@ void ParseIndexedName(ParsedIndexedName& parsed, std::u16string_view text) {
   parsed.valid = SplitIndexedName(text, parsed.parts) && !parsed.parts.name.empty();
   parsed.isLiteral.assign(parsed.parts.indexes.size(), false);
   parsed.literals.assign(parsed.parts.indexes.size(), 0);
+  parsed.isSimpleName.assign(parsed.parts.indexes.size(), false);
   for (std::size_t i = 0; i < parsed.parts.indexes.size(); ++i) {
+    const std::u16string_view index = parsed.parts.indexes[i];
     std::int64_t literal = 0;
-    if (ParseIntegerLiteral(parsed.parts.indexes[i], literal)) {
+    if (ParseIntegerLiteral(index, literal)) {
       parsed.isLiteral[i] = true;
       parsed.literals[i] = literal;
+    } else {
+      parsed.isSimpleName[i] = IsBareIdentifier(index);
     }
   }
 }

@@ -36,8 +36,21 @@ class IndexValues {
   int count_ = 0;
 };
 
-// Every index value of a name, in order. Plain integer literals skip the
-// evaluator. False when an evaluation failed (it has reported why).
+// The value of a plain variable holding a whole number: what evaluating its
+// name would give (no rounding or escapes apply), without the evaluator.
+const ScriptValue* WholeNumberVariable(TUScript& engine, std::u16string_view name, THensuFmt& frame) {
+  if (engine.CheckMode) return nullptr;
+  const VariableRef ref = FindVariable(engine, name, frame);
+  if (!ref || !IsScalar(ref)) return nullptr;
+  const auto& values = ref.frame->variableValues[static_cast<std::size_t>(ref.slot)];
+  if (values.empty() || !values[0].IsNumber()) return nullptr;
+  const double number = values[0].NumberValue();
+  return number == std::trunc(number) ? &values[0] : nullptr;
+}
+
+// Every index value of a name, in order. Plain integer literals and variables
+// holding whole numbers skip the evaluator. False when an evaluation failed
+// (it has reported why).
 bool EvaluateIndexes(TUScript& engine, const ParsedIndexedName& parsed, THensuFmt& frame, IndexValues& values) {
   const std::vector<std::u16string_view>& texts = parsed.parts.indexes;
   ScriptValue* target = values.Prepare(texts.size());
@@ -45,6 +58,12 @@ bool EvaluateIndexes(TUScript& engine, const ParsedIndexedName& parsed, THensuFm
     if (parsed.isLiteral[i]) {
       target[i] = ScriptValue::Number(static_cast<double>(parsed.literals[i]));
       continue;
+    }
+    if (parsed.isSimpleName[i]) {
+      if (const ScriptValue* whole = WholeNumberVariable(engine, texts[i], frame)) {
+        target[i] = *whole;
+        continue;
+      }
     }
     bool failed = false;
     target[i] = engine.Evaluate(texts[i], frame, &failed);

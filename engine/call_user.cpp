@@ -30,18 +30,17 @@ class DepthGuard {
   int& depth_;
 };
 
-// A new frame for the function defined at `definition`, sharing its body.
-// `locals` variables (RESULT and the parameters) fit without regrowing the lists.
-std::unique_ptr<THensuFmt> PrepareFrame(std::int32_t definition, const FunctionDefinition& parsed,
-                                        std::u16string_view module, std::size_t locals) {
-  auto frame = std::make_unique<THensuFmt>();
+// Sets up a new frame for the function defined at `definition`, sharing its
+// body. `locals` variables (RESULT and the parameters) fit without regrowing
+// the lists.
+void PrepareFrame(THensuFmt* frame, std::int32_t definition, const FunctionDefinition& parsed,
+                  std::u16string_view module, std::size_t locals) {
   frame->base = definition;
   frame->module = std::u16string(module);
   frame->body = FrameBody(parsed.body);
   frame->variableNames.Reserve(locals);
   frame->variableValues.reserve(locals);
   frame->variableBounds.reserve(locals);
-  return frame;
 }
 
 // An array local with one element per value (bound -1 when there are none).
@@ -85,7 +84,8 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
     parsed = owned.get();
   }
   const std::size_t locals = 1 + (callFlag ? 0 : parsed->parameters.size());
-  std::unique_ptr<THensuFmt> callee = PrepareFrame(definition, *parsed, module, locals);
+  PooledFrame callee(context_->frames);
+  PrepareFrame(&*callee, definition, *parsed, module, locals);
   // Entering a function from the run entry starts afresh: a failed module
   // constructor does not keep the main body from running. Deeper calls leave
   // the flag alone: a script thread's error must end the main script even
@@ -104,7 +104,7 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
   }
 
   if (threadFlag) {
-    StartThread(std::move(callee), caller);
+    StartThread(callee.Release(), caller);
     return ScriptValue::Int32(0);
   }
 
@@ -136,7 +136,8 @@ void TUScript::CallEvent(std::int32_t definition, std::int32_t eventId, std::vec
   }
   if (context_->callDepth >= MaxCallDepth || StackExhausted()) return;
   const std::shared_ptr<const FunctionDefinition> parsed = DefinitionAt(*this, definition);
-  std::unique_ptr<THensuFmt> frame = PrepareFrame(definition, *parsed, module, 2);
+  PooledFrame frame(context_->frames);
+  PrepareFrame(&*frame, definition, *parsed, module, 2);
   const int idSlot = AddVariable(*frame, kEventId, {});
   frame->variableValues[static_cast<std::size_t>(idSlot)][0] = ScriptValue::Int32(eventId);
   DeclareValueArray(*frame, kEventPrm, parameters);

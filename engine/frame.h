@@ -99,6 +99,11 @@ struct THensuFmt {
   FrameBody body;
 
   std::int32_t VariableCount() const { return static_cast<std::int32_t>(variableValues.size()); }
+
+  // Back to the state of a new frame, keeping the capacity of the lists for
+  // the next call that reuses it (FramePool). A member added above must be
+  // reset here too.
+  void Reset();
 };
 
 }  // namespace kobu

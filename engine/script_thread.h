@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/frame.h"
+#include "engine/frame_pool.h"
 #include "platform/stack_thread.h"
 
 namespace kobu {
@@ -27,6 +28,7 @@ struct ExecutionContext {
   std::size_t stackBudget = 0;     // 0: the engine's StackBudget (the main script)
   std::uint64_t lastPumpTick = 0;  // end of the last time slice
   int slot = -1;                   // thread slot, -1 on the main thread
+  FramePool frames;                // frames of returned calls, for the next calls
 };
 
 // One THREAD: it owns the frame that the call dispatcher prepared (parameters

@@ -25,6 +25,15 @@ void THensuFmt::Reset() {
   hashNames.Clear();
   hashTables.clear();
   variableNames.Clear();
+  // Small value lists (scalars, short arrays) are kept for the next call's
+  // variables; their values are released now.
+  constexpr std::size_t kSpareCapacity = 16;
+  constexpr std::size_t kSpareLists = 16;
+  for (std::vector<ScriptValue>& values : variableValues) {
+    if (values.capacity() > kSpareCapacity || spareValues.size() >= kSpareLists) continue;
+    values.clear();
+    spareValues.push_back(std::move(values));
+  }
   variableValues.clear();
   variableBounds.clear();
   body = FrameBody();

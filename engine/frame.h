@@ -98,6 +98,10 @@ struct THensuFmt {
 
   FrameBody body;
 
+  // Value lists of a reused frame's former variables, emptied, for AddVariable
+  // to take instead of allocating (see Reset).
+  std::vector<std::vector<ScriptValue>> spareValues;
+
   std::int32_t VariableCount() const { return static_cast<std::int32_t>(variableValues.size()); }
 
   // Back to the state of a new frame, keeping the capacity of the lists for

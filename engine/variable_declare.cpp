@@ -92,7 +92,13 @@ bool ElementCount(const std::vector<std::int32_t>& bounds, std::int64_t& count) 
 int AddVariable(THensuFmt& frame, std::u16string_view name, std::vector<std::int32_t> bounds) {
   std::int64_t count = 1;
   if (!ElementCount(bounds, count)) count = 0;
-  frame.variableValues.emplace_back(static_cast<std::size_t>(count));
+  if (!frame.spareValues.empty()) {
+    frame.variableValues.push_back(std::move(frame.spareValues.back()));
+    frame.spareValues.pop_back();
+    frame.variableValues.back().resize(static_cast<std::size_t>(count));
+  } else {
+    frame.variableValues.emplace_back(static_cast<std::size_t>(count));
+  }
   frame.variableBounds.push_back(std::move(bounds));
   return frame.variableNames.Add(name);
 }

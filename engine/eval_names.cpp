@@ -1,6 +1,7 @@
 #include "engine/eval_names.h"
 
 #include <atomic>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/variables.h"
@@ -168,12 +169,12 @@ void ReadExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, Scri
   }
 }
 
-void WriteExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, const ScriptValue& value) {
+void WriteExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue value) {
   if (name.nameClass == NameClass::Simple && !engine.CheckMode && !engine.RunFailed.load(std::memory_order_relaxed)) {
     const std::int32_t known = std::atomic_ref<std::int32_t>(name.slotHint).load(std::memory_order_relaxed);
     if (known != kNoHint) {
       if (ScriptValue* slot = WritableByHint(engine, frame, name.text, known)) {
-        *slot = value;
+        *slot = std::move(value);
         return;
       }
     }

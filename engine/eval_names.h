@@ -31,6 +31,6 @@ void ReadExpressionName(TUScript& engine, THensuFmt& frame, std::u16string_view 
 // same slot hints: a variable found where the lookup rules would find it is
 // written in place, anything else goes through SetValue (which declares new
 // locals), and the hint is learnt from where the value landed.
-void WriteExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, const ScriptValue& value);
+void WriteExpressionName(TUScript& engine, THensuFmt& frame, EvalName& name, ScriptValue value);
 
 }  // namespace kobu

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/eval_compile.h"
 #include "engine/eval_names.h"
@@ -112,10 +113,10 @@ void ExecuteAssignment(TUScript& engine, THensuFmt& frame, std::u16string_view t
   if (pos == 0) return;
   const std::u16string_view target = TrimBlanks(text.substr(0, pos - 1));
   bool failed = false;
-  const ScriptValue value = engine.Evaluate(text.substr(pos), frame, &failed);
+  ScriptValue value = engine.Evaluate(text.substr(pos), frame, &failed);
   if (failed || engine.RunFailed) return;
   if (EvalName* name = SimpleTarget(engine, frame, target)) {
-    WriteExpressionName(engine, frame, *name, value);
+    WriteExpressionName(engine, frame, *name, std::move(value));
   } else if (IsMemberPath(engine, frame, target)) {
     engine.ComPut(target, value, frame);
   } else {

@@ -57,6 +57,15 @@ ScriptValue::ScriptValue(const ScriptValue& other) : kind_(other.kind_) {
 }
 
 ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
+  if (kind_ == other.kind_ && (kind_ == ValueKind::Wide || kind_ == ValueKind::Narrow)) {
+    // Text over text of the same kind reuses this value's buffer.
+    if (kind_ == ValueKind::Wide) {
+      WideText() = other.WideText();
+    } else {
+      std::get<std::string>(payload_) = std::get<std::string>(other.payload_);
+    }
+    return *this;
+  }
   if (this != &other) {
     // Copy first: other may live inside this value's own array.
     ScriptValue copy(other);

@@ -45,6 +45,30 @@ TEST(ScriptValue, AssigningAnElementOfItsOwnArrayIsSafe) {
   EXPECT_EQ(value.ArrayValue().elements[0].WideText(), u"inner");
 }
 
+TEST(ScriptValue, AssigningTextKeepsKindAndContent) {
+  struct Case {
+    ScriptValue target;
+    ScriptValue source;
+  };
+  Case cases[] = {
+      {ScriptValue::Wide(u"a much longer text than the one assigned"), ScriptValue::Wide(u"short")},
+      {ScriptValue::Wide(u"x"), ScriptValue::Wide(u"a text longer than the buffer it replaces")},
+      {ScriptValue::Narrow("bytes"), ScriptValue::Narrow("other bytes")},
+      {ScriptValue::Wide(u"wide"), ScriptValue::Narrow("narrow")},
+      {ScriptValue::Narrow("narrow"), ScriptValue::Wide(u"wide")},
+      {ScriptValue::Number(1), ScriptValue::Wide(u"text")},
+  };
+  for (Case& c : cases) {
+    c.target = c.source;
+    EXPECT_EQ(c.target.Kind(), c.source.Kind());
+    EXPECT_EQ(ValueToText(c.target), ValueToText(c.source));
+  }
+  ScriptValue self = ScriptValue::Wide(u"self");
+  const ScriptValue& alias = self;
+  self = alias;
+  EXPECT_EQ(self.WideText(), u"self");
+}
+
 TEST(ScriptValue, KindsAndNamedValues) {
   EXPECT_TRUE(ScriptValue().IsEmpty());
   EXPECT_TRUE(ScriptValue::Null().IsNull());

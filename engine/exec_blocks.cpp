@@ -286,6 +286,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
       engine.ReportError(engine.Msg(MsgId::BlockSelectFailure), &frame);
       return;
     }
+    const std::int32_t selendAt = *selend;
     bool failed = false;
     const ScriptValue selector = PrepareSelectValue(engine, engine.Evaluate(fields[0], frame, &failed));
     if (failed || engine.RunFailed) return;
@@ -304,7 +305,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
     if (!chosen) chosen = defaultPart;
     if (chosen) {
       // No fall-through: the clause ends at the next CASE, DEFAULT or SELEND.
-      std::int32_t to = *selend;
+      std::int32_t to = selendAt;
       for (const Clause& clause : clauses) {
         if (clause.position > *chosen && clause.position < to) to = clause.position;
       }
@@ -312,7 +313,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
       if (end == RangeEnd::Left) --frame.pc;
       if (end != RangeEnd::Done) return;
     }
-    frame.pc = *selend;
+    frame.pc = selendAt;
   });
 }
 

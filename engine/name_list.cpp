@@ -1,5 +1,7 @@
 #include "engine/name_list.h"
 
+#include <cstdint>
+
 namespace kobu {
 
 namespace {
@@ -15,13 +17,13 @@ std::u16string ToUpperAscii(std::u16string_view text) {
 }
 
 std::size_t NameList::KeyHash::operator()(std::u16string_view name) const {
-  // FNV-1a over the code units as compared.
-  std::size_t hash = 14695981039346656037ULL;
+  // FNV-1a (64-bit) over the code units as compared, folded to size_t.
+  std::uint64_t hash = 14695981039346656037ULL;
   for (char16_t c : name) {
     hash ^= caseSensitive ? c : UpperAscii(c);
     hash *= 1099511628211ULL;
   }
-  return hash;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 bool NameList::KeyEqual::operator()(std::u16string_view a, std::u16string_view b) const {

@@ -173,7 +173,9 @@ TEST(ReadStringLiteral, QuotesAfterTheClosingQuote) {
     std::size_t pos = 0;
     std::u16string value;
     EXPECT_EQ(ReadStringLiteral(c.text, pos, value), c.ok) << std::string(c.text.begin(), c.text.end());
-    if (c.ok) EXPECT_EQ(value, c.value);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
     EXPECT_EQ(pos, c.end);
   }
   std::size_t pos = 4;

@@ -263,18 +263,18 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
     const FieldList fields = SplitFields(text.substr(3));
     std::vector<Clause> clauses;
     std::optional<std::int32_t> defaultPart;
-    std::optional<std::int32_t> selend;
+    std::int32_t selend = -1;  // -1: the form has no valid SELEND
     for (std::size_t i = 1; i < fields.size(); ++i) {
       const std::size_t comma = fields[i].find(u',');
       const std::optional<std::int32_t> position =
           comma == std::u16string_view::npos ? std::nullopt : Partner(frame, head, fields[i].substr(0, comma));
       if (!position) {
-        selend.reset();
+        selend = -1;
         break;
       }
       const std::u16string_view rest = TrimBlanks(fields[i].substr(comma + 1));
       if (rest == u"SELEND" && i + 1 == fields.size()) {
-        selend = position;
+        selend = *position;
       } else if (rest == u"DEFAULT") {
         defaultPart = position;
         clauses.push_back({*position, {}, false});
@@ -282,11 +282,10 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
         clauses.push_back({*position, rest, true});
       }
     }
-    if (!selend) {
+    if (selend < 0) {
       engine.ReportError(engine.Msg(MsgId::BlockSelectFailure), &frame);
       return;
     }
-    const std::int32_t selendAt = *selend;
     bool failed = false;
     const ScriptValue selector = PrepareSelectValue(engine, engine.Evaluate(fields[0], frame, &failed));
     if (failed || engine.RunFailed) return;
@@ -305,7 +304,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
     if (!chosen) chosen = defaultPart;
     if (chosen) {
       // No fall-through: the clause ends at the next CASE, DEFAULT or SELEND.
-      std::int32_t to = selendAt;
+      std::int32_t to = selend;
       for (const Clause& clause : clauses) {
         if (clause.position > *chosen && clause.position < to) to = clause.position;
       }
@@ -313,7 +312,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
       if (end == RangeEnd::Left) --frame.pc;
       if (end != RangeEnd::Done) return;
     }
-    frame.pc = selendAt;
+    frame.pc = selend;
   });
 }
 

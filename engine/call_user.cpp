@@ -33,14 +33,14 @@ class DepthGuard {
 // Sets up a new frame for the function defined at `definition`, sharing its
 // body. `locals` variables (RESULT and the parameters) fit without regrowing
 // the lists.
-void PrepareFrame(THensuFmt* frame, std::int32_t definition, const FunctionDefinition& parsed,
+void PrepareFrame(THensuFmt& frame, std::int32_t definition, const FunctionDefinition& parsed,
                   std::u16string_view module, std::size_t locals) {
-  frame->base = definition;
-  frame->module = std::u16string(module);
-  frame->body = FrameBody(parsed.body);
-  frame->variableNames.Reserve(locals);
-  frame->variableValues.reserve(locals);
-  frame->variableBounds.reserve(locals);
+  frame.base = definition;
+  frame.module = std::u16string(module);
+  frame.body = FrameBody(parsed.body);
+  frame.variableNames.Reserve(locals);
+  frame.variableValues.reserve(locals);
+  frame.variableBounds.reserve(locals);
 }
 
 // An array local with one element per value (bound -1 when there are none).
@@ -85,7 +85,7 @@ ScriptValue TUScript::CallUser(std::int32_t definition, std::u16string_view modu
   }
   const std::size_t locals = 1 + (callFlag ? 0 : parsed->parameters.size());
   PooledFrame callee(context_->frames);
-  PrepareFrame(&*callee, definition, *parsed, module, locals);
+  PrepareFrame(*callee, definition, *parsed, module, locals);
   // Entering a function from the run entry starts afresh: a failed module
   // constructor does not keep the main body from running. Deeper calls leave
   // the flag alone: a script thread's error must end the main script even
@@ -137,7 +137,7 @@ void TUScript::CallEvent(std::int32_t definition, std::int32_t eventId, std::vec
   if (context_->callDepth >= MaxCallDepth || StackExhausted()) return;
   const std::shared_ptr<const FunctionDefinition> parsed = DefinitionAt(*this, definition);
   PooledFrame frame(context_->frames);
-  PrepareFrame(&*frame, definition, *parsed, module, 2);
+  PrepareFrame(*frame, definition, *parsed, module, 2);
   const int idSlot = AddVariable(*frame, kEventId, {});
   frame->variableValues[static_cast<std::size_t>(idSlot)][0] = ScriptValue::Int32(eventId);
   DeclareValueArray(*frame, kEventPrm, parameters);

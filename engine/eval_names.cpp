@@ -123,10 +123,7 @@ ScriptValue* WritableByHint(TUScript& engine, THensuFmt& frame, std::u16string_v
 // Null for anything else, which then takes the full lookup.
 const ScriptValue* FindScalar(TUScript& engine, THensuFmt& frame, std::u16string_view name, NameClass nameClass) {
   if (nameClass != NameClass::Simple || engine.RunFailed.load(std::memory_order_relaxed)) return nullptr;
-  const VariableRef ref = FindVariable(engine, name, frame);
-  if (!ref || !IsScalar(ref)) return nullptr;
-  const auto& values = ref.frame->variableValues[static_cast<std::size_t>(ref.slot)];
-  return values.empty() ? nullptr : &values[0];
+  return FindScalarValue(engine, name, frame);
 }
 
 }  // namespace

@@ -252,6 +252,13 @@ VariableRef FindVariable(TUScript& engine, std::u16string_view name, THensuFmt& 
   return {};
 }
 
+const ScriptValue* FindScalarValue(TUScript& engine, std::u16string_view name, THensuFmt& frame) {
+  const VariableRef ref = FindVariable(engine, name, frame);
+  if (!ref || !IsScalar(ref)) return nullptr;
+  const auto& values = ref.frame->variableValues[static_cast<std::size_t>(ref.slot)];
+  return values.empty() ? nullptr : &values[0];
+}
+
 ScriptValue ReadVariable(TUScript& engine, const VariableRef& ref, std::u16string_view name, const ScriptValue* indexes,
                          int count, THensuFmt& frame) {
   if (count == 0) {

@@ -40,12 +40,10 @@ class IndexValues {
 // name would give (no rounding or escapes apply), without the evaluator.
 const ScriptValue* WholeNumberVariable(TUScript& engine, std::u16string_view name, THensuFmt& frame) {
   if (engine.CheckMode) return nullptr;
-  const VariableRef ref = FindVariable(engine, name, frame);
-  if (!ref || !IsScalar(ref)) return nullptr;
-  const auto& values = ref.frame->variableValues[static_cast<std::size_t>(ref.slot)];
-  if (values.empty() || !values[0].IsNumber()) return nullptr;
-  const double number = values[0].NumberValue();
-  return number == std::trunc(number) ? &values[0] : nullptr;
+  const ScriptValue* value = FindScalarValue(engine, name, frame);
+  if (!value || !value->IsNumber()) return nullptr;
+  const double number = value->NumberValue();
+  return number == std::trunc(number) ? value : nullptr;
 }
 
 // Every index value of a name, in order. Plain integer literals and variables

@@ -93,6 +93,10 @@ inline bool IsScalar(const VariableRef& ref) {
 inline ScriptValue& ScalarValue(const VariableRef& ref) {
   return ref.frame->variableValues[static_cast<std::size_t>(ref.slot)][0];
 }
+// The value of the plain variable that the name finds (FindVariable), or null
+// when it finds none or an array: what GetValue reads for a name without
+// indexes, without parsing the name.
+const ScriptValue* FindScalarValue(TUScript& engine, std::u16string_view name, THensuFmt& frame);
 
 // Reads the variable with `count` evaluated indexes (0 to read it whole). name
 // is the bare name for messages (and PARAM_STR's quiet out-of-range read). On

@@ -38,11 +38,6 @@ std::u16string BlanksToSpaces(std::u16string_view line) {
   return result;
 }
 
-bool IsIdentifierChar(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'$' || c == u'_' ||
-         c == u'@';
-}
-
 char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 // Upper case outside string literals. With the member exception, a name that
@@ -58,7 +53,7 @@ std::u16string UpperOutsideQuotes(std::u16string_view line, bool memberException
     }
     if (inQuote) continue;
     if (memberException && c == u'.') {
-      while (i + 1 < result.size() && IsIdentifierChar(result[i + 1])) ++i;
+      while (i + 1 < result.size() && IsAsciiNameChar(result[i + 1])) ++i;
       continue;
     }
     result[i] = UpperAscii(c);

@@ -17,6 +17,11 @@ namespace kobu {
 
 // Space, TAB and the ideographic space U+3000: the blanks of script text.
 inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+// A character of an ASCII name: letters, digits, '_', '$' and '@'.
+inline bool IsAsciiNameChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' ||
+         c == u'@';
+}
 std::u16string_view TrimBlanks(std::u16string_view text);
 
 // Every character up to U+0020 (controls, CR, LF, TAB and space): the trim that

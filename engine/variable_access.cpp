@@ -1,6 +1,7 @@
 // Element access by slot: the fast path that GetValue and SetValue share with
 // the evaluator, and the index arithmetic behind it.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -57,15 +58,11 @@ ElementStatus LocateElement(const VariableRef& ref, const ScriptValue* indexes, 
   return status;
 }
 
-// A bare identifier: letters, digits, '_', '$' and '@', not starting with a
-// digit. Such an index may be a variable read without the evaluator.
+// A bare ASCII name, not starting with a digit. Such an index may be a
+// variable read without the evaluator.
 bool IsBareIdentifier(std::u16string_view text) {
   if (text.empty() || (text[0] >= u'0' && text[0] <= u'9')) return false;
-  for (const char16_t c : text) {
-    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    if (!letter && !(c >= u'0' && c <= u'9') && c != u'_' && c != u'$' && c != u'@') return false;
-  }
-  return true;
+  return std::all_of(text.begin(), text.end(), IsAsciiNameChar);
 }
 
 }  // namespace

@@ -447,7 +447,7 @@ void TUScript::PumpMessages(int rounds) {
   }
   context_->lastPumpTick = platform::TickCount();
   if (!onMain) return;
-  if (PollMouseButtons) PollMouseButtons();
+  TellExtensions([this](EngineExtension& extension) { extension.OnPump(*this); });
   if (logDirty_ && CurrentMinute() != lastFlushMinute_) FlushLog();
 }
 

@@ -158,7 +158,7 @@ class TUScript {
   ExpressionCache ExpressionCodes;
   void ResetExpressionCache() { ExpressionCodes.Clear(); }
 
-  // ---- call dispatcher seam (calls_seam.cpp until the dispatcher replaces it)
+  // ---- calls written in expressions (calls.cpp)
   // Calls `name(args)` written in an expression: a user function, a built-in,
   // a DLL function or a COM method; in CheckMode the call is checked and
   // yields 1. failed: the call could not be made and has already reported why.

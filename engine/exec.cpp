@@ -1,7 +1,7 @@
 // The statement step: classification with its per-statement cache, the simple
 // statements and the body loop of a function. Block heads are in
-// exec_blocks.cpp, TRY in exec_try.cpp, run-time declarations in
-// exec_declare.cpp.
+// exec_blocks.cpp, TRY in exec_try.cpp, run-time DIM and HASHTBL in
+// variable_declare.cpp.
 
 #include <array>
 #include <cmath>

@@ -11,7 +11,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #endif
 
 namespace {
@@ -28,16 +27,6 @@ int RunConsole(const std::vector<std::u16string>& arguments) {
     std::printf("kobu %s\n", KOBU_VERSION);
     return 0;
   }
-#ifdef _WIN32
-  // Dialogs and COM objects of the script live on the thread that runs it.
-  options.pump = [] {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  };
-#endif
   return kobu::RunConsoleScript(options, stdout, stderr);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/eval_ops.h"
 #include "engine/eval_token.h"
@@ -27,6 +28,7 @@ constexpr std::u16string_view kExpression = u"A + B * 2 - C";
 
 struct Fixture {
   Fixture() : engine(host, Language::English) {
+    InstallBuiltinLibrary(engine);
     for (auto [name, number] : {std::pair{u"A", 3.0}, {u"B", 4.0}, {u"C", 5.0}}) {
       engine.DeclareVariable(name, engine.GlobalFrame);
       engine.SetValue(name, ScriptValue::Number(number), false, true, engine.GlobalFrame);

@@ -18,8 +18,8 @@ bool NamesConstant(TUScript& engine, std::u16string_view name, THensuFmt& frame)
   const std::u16string_view bare = TrimBlanks(name.substr(0, name.find(u'[')));
   if (engine.ResolveGlobal(bare, frame, GlobalTable::Constants) >= 0) return true;
   if (engine.ResolveGlobal(bare, frame, GlobalTable::TextBlocks) >= 0) return true;
-  if (engine.NumericConstantLookup && engine.NumericConstantLookup(engine, bare) != -888888) return true;
-  return engine.TextConstantLookup && !engine.TextConstantLookup(engine, bare).empty();
+  if (engine.NumericConstant(bare) != kConstantNotFound) return true;
+  return !engine.TextConstant(bare).empty();
 }
 
 // TOKEN writes the rest of the text back into its second argument, so that

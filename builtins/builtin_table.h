@@ -63,7 +63,7 @@ struct BuiltinEntry {
   ArgPositions raw;                  // positions passed as their unevaluated text
   ArgPositions checkQuotedRaw;       // check pass: left unchecked when they contain a double quote
   bool onMainThread = false;         // from a script thread the call is handed to the main thread
-  BuiltinHandler handler = nullptr;  // nullptr: not provided by this build (reported as such)
+  BuiltinHandler handler = nullptr;  // this layer's own operation; layers above provide theirs (StandardLibrary)
   MathOperation math = nullptr;      // set for the math group only
 };
 

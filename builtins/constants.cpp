@@ -131,14 +131,14 @@ const std::unordered_map<std::u16string_view, const TextEntry*>& TextIndex() {
 }  // namespace
 
 double NumericConstant(TUScript& engine, std::u16string_view name) {
-  if (name.size() < 2) return NotFoundConstant;
+  if (name.size() < 2) return kConstantNotFound;
   const auto& index = NumberIndex();
   if (const auto found = index.find(name); found != index.end()) {
     return found->second.compute ? found->second.compute(engine) : found->second.value;
   }
   double value = 0;
   if (SingleCharacterKey(name, value) || SelectionBit(name, value)) return value;
-  return NotFoundConstant;
+  return kConstantNotFound;
 }
 
 std::u16string TextConstant(TUScript& engine, std::u16string_view name) {

@@ -11,9 +11,7 @@
 
 namespace kobu {
 
-// What NumericConstant answers for a name that is none of its constants.
-inline constexpr double NotFoundConstant = -888888;
-
+// kConstantNotFound (engine/builtin_library.h) for a name that is none of its constants.
 double NumericConstant(TUScript& engine, std::u16string_view name);
 
 // The constant's text, or the empty text for a name that is no text constant.

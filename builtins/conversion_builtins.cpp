@@ -15,8 +15,6 @@ namespace kobu {
 
 namespace {
 
-constexpr double kNoConstant = -888888;
-
 // The automation type codes that VARTYPE reports and converts to. A narrow
 // string has no automation code of its own; it is reported as 256.
 enum TypeCode : std::int64_t {
@@ -206,15 +204,15 @@ void BuiltinVal(BuiltinCall& call) {
     return;
   }
   const std::u16string_view name = TrimBlanks(text);
-  number = kNoConstant;
+  number = kConstantNotFound;
   if (name == u"TRUE") {
     number = 1;
   } else if (name == u"FALSE") {
     number = 0;
-  } else if (call.engine.NumericConstantLookup && !name.empty()) {
-    number = call.engine.NumericConstantLookup(call.engine, name);
+  } else if (!name.empty()) {
+    number = call.engine.NumericConstant(name);
   }
-  if (number != kNoConstant) {
+  if (number != kConstantNotFound) {
     call.result = ScriptValue::Number(number);
     return;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/library.h"
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
 #include "platform/clock.h"
@@ -148,25 +149,47 @@ bool IsMainThreadBuiltin(int number) {
   return number >= 0 && number < kBuiltinCount && BuiltinNames[static_cast<std::size_t>(number)].onMainThread;
 }
 
-void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
-                     ScriptValue& result) {
+namespace {
+
+// The operation of a built-in when the caller did not say: the engine's
+// library's, or the table's own without a library.
+BuiltinHandler HandlerFor(const TUScript& engine, int number) {
+  if (const StandardLibrary* library = StandardLibraryOf(engine)) return library->HandlerOf(number);
+  if (number < 0 || number >= kBuiltinCount) return nullptr;
+  return BuiltinNames[static_cast<std::size_t>(number)].handler;
+}
+
+}  // namespace
+
+void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
+                     THensuFmt& frame, ScriptValue& result) {
   if (IsMathBuiltin(number)) {
     CallMathBuiltin(engine, number, argumentText, frame, result);
     return;
   }
   engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
-  CallBuiltin(engine, number, argumentText, frame, result);
+  CallBuiltin(engine, number, handler, argumentText, frame, result);
   engine.LastBuiltinEnd = platform::TickCount();
+}
+
+void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                     ScriptValue& result) {
+  DispatchBuiltin(engine, number, HandlerFor(engine, number), argumentText, frame, result);
 }
 
 void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
                  ScriptValue& result) {
+  CallBuiltin(engine, number, HandlerFor(engine, number), argumentText, frame, result);
+}
+
+void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
+                 THensuFmt& frame, ScriptValue& result) {
   result = ScriptValue::Wide(std::u16string());
   if (number < 0 || number >= kBuiltinCount) return;
   const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
   BuiltinArgs args;
   if (!BuildBuiltinArgs(engine, number, argumentText, frame, args)) return;
-  if (!entry.handler) {
+  if (!handler) {
     engine.ReportError(
         FramedMessage(engine, MsgId::BuiltinNotAvailablePrefix, entry.name, MsgId::BuiltinNotAvailableSuffix), &frame);
     return;
@@ -174,7 +197,7 @@ void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText,
   BuiltinCall call{engine, frame, args, result, number};
   const auto run = [&] {
     try {
-      entry.handler(call);
+      handler(call);
     } catch (const std::exception& error) {
       ReportFailureText(engine, frame, error);
     }

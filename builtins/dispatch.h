@@ -20,12 +20,18 @@ namespace kobu {
 // built-in through CallBuiltin with BuiltinGap and LastBuiltinEnd kept up to
 // date around it. argumentText is the text between the parentheses. The
 // caller sets result to 0 beforehand; a reported error leaves RunFailed set.
+// handler: the built-in's operation (nullptr: not available in this build).
+void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
+                     THensuFmt& frame, ScriptValue& result);
+// The same with the operation that the engine's library holds.
 void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
                      ScriptValue& result);
 
 // Builds BuiltinArgs from the argument text and runs the built-in's operation.
 // result starts as the empty string, which is what a built-in that returns
 // nothing yields.
+void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
+                 THensuFmt& frame, ScriptValue& result);
 void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame, ScriptValue& result);
 
 // The argument vector alone: arguments cut at commas outside quotes, brackets

@@ -1,12 +1,13 @@
-// READINI, WRITEINI and DELETEINI: values of INI files through the settings
-// routines, which handle ANSI and UTF-8 files alike.
+// READINI, WRITEINI and DELETEINI: values of INI files through the INI store,
+// which handles ANSI and UTF-8 files alike.
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "builtins/file_builtins.h"
-#include "shell/ini_file.h"
-#include "shell/settings_file.h"
+#include "engine/ini_file.h"
+#include "engine/ini_store.h"
 
 namespace kobu {
 
@@ -43,23 +44,45 @@ std::u16string IniFileName(const TUScript& engine, std::u16string_view given) {
   return file;
 }
 
-// The settings routines on files that scripts name; the program's own settings
-// file when the name is empty (and there is one).
+// The INI files that scripts name; the program's own settings file when the
+// name is empty (and there is one).
 class IniAccess {
  public:
-  IniAccess(TUScript& engine, std::u16string file)
-      : engine_(engine), file_(std::move(file)), named_(u"", u"kobu.exe", u"") {
-    named_.SetMessagePump([&engine] { engine.PumpMessages(1); });
+  IniAccess(TUScript& engine, std::u16string file) : engine_(engine), file_(std::move(file)) {
+    store_.pump = [&engine] { engine.PumpMessages(1); };
+    if (!file_.empty()) path_ = ResolveAgainstCurrentDirectory(file_);
   }
   // No settings to use: an embedded script in a host without a settings file.
-  bool Unavailable() const { return file_.empty() && engine_.ProgramSettings == nullptr; }
-  SettingsFile& Settings() { return file_.empty() ? *engine_.ProgramSettings : named_; }
+  bool Unavailable() const { return file_.empty() && engine_.OwnSettings == nullptr; }
   const std::u16string& File() const { return file_; }
+
+  std::u16string Read(std::u16string_view section, std::u16string_view key) {
+    if (file_.empty()) return engine_.OwnSettings->ReadSetting(section, key);
+    return store_.Read(path_, section, key);
+  }
+  // Scripts' own INI files have no second location: a failed write is found
+  // out by reading the key back.
+  void Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    if (file_.empty()) {
+      engine_.OwnSettings->WriteSetting(section, key, value);
+      return;
+    }
+    const IniWrite write{section, key, value};
+    (void)store_.Write(path_, std::span(&write, 1));
+  }
+  void Delete(std::u16string_view section, std::u16string_view key) {
+    if (file_.empty()) {
+      engine_.OwnSettings->DeleteSetting(section, key);
+      return;
+    }
+    store_.Delete(path_, section, key);
+  }
 
  private:
   TUScript& engine_;
   std::u16string file_;
-  SettingsFile named_;
+  std::u16string path_;
+  IniStore store_;
 };
 
 }  // namespace
@@ -67,7 +90,7 @@ class IniAccess {
 void BuiltinReadIni(BuiltinCall& call) {
   IniAccess ini(call.engine, IniFileName(call.engine, call.args.Texts[2]));
   if (ini.Unavailable()) return;
-  call.result = FileTextResult(ini.Settings().ReadSetting(call.args.Texts[0], call.args.Texts[1], ini.File()));
+  call.result = FileTextResult(ini.Read(call.args.Texts[0], call.args.Texts[1]));
 }
 
 void BuiltinWriteIni(BuiltinCall& call) {
@@ -76,7 +99,7 @@ void BuiltinWriteIni(BuiltinCall& call) {
   IniAccess ini(engine, IniFileName(engine, args.Texts[3]));
   if (ini.Unavailable()) return;
   const std::u16string &section = args.Texts[0], &key = args.Texts[1], &value = args.Texts[2];
-  ini.Settings().WriteSetting(section, key, value, ini.File());
+  ini.Write(section, key, value);
   if (ini.File().empty()) return;
   // The settings routines drop a write to a named file that fails; a script
   // must hear about it. What the file should now give back is what an empty
@@ -85,7 +108,7 @@ void BuiltinWriteIni(BuiltinCall& call) {
   IniFile expected;
   expected.Parse({});
   if (expected.Write(section, key, value) != IniFile::WriteResult::Written) return;
-  if (ini.Settings().ReadSetting(section, key, ini.File()) == expected.Read(section, key)) return;
+  if (ini.Read(section, key) == expected.Read(section, key)) return;
   std::u16string message = ini.File();
   message += engine.Msg(MsgId::FileCannotWrite);
   engine.ReportWarning(message, &call.frame);
@@ -94,7 +117,7 @@ void BuiltinWriteIni(BuiltinCall& call) {
 void BuiltinDeleteIni(BuiltinCall& call) {
   IniAccess ini(call.engine, IniFileName(call.engine, call.args.Texts[2]));
   if (ini.Unavailable()) return;
-  ini.Settings().DeleteSetting(call.args.Texts[0], call.args.Texts[1], ini.File());
+  ini.Delete(call.args.Texts[0], call.args.Texts[1]);
 }
 
 }  // namespace kobu

@@ -23,7 +23,6 @@ constexpr std::u16string_view kThisPrefix = u"THIS.";
 constexpr std::u16string_view kGlobalPrefix = u"GLOBAL.";
 constexpr int kAnyKind = kFunctionKind | kProcedureKind;
 // DLL calls receive at least this many argument entries.
-constexpr std::size_t kDllArgumentSlots = 64;
 
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -193,11 +192,11 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
 
     std::u16string module;
     const int function = FindFunction(name, kAnyKind, caller, module, /*exact=*/callFlag);
-    if (function < 0 && !callFlag && !threadFlag && LookupBuiltinHook && DispatchBuiltinHook) {
+    if (function < 0 && !callFlag && !threadFlag && library_) {
       const std::u16string_view builtinName =
           StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
-      if (const int number = LookupBuiltinHook(builtinName); number >= 0) {
-        DispatchBuiltinHook(*this, number, argumentText, caller, result);
+      if (const int number = library_->Lookup(builtinName); number >= 0) {
+        library_->Dispatch(*this, number, argumentText, caller, result);
         return;
       }
     }
@@ -247,15 +246,14 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
       std::u16string declared = DllNames.At(dll);
       if (const std::size_t period = declared.rfind(u'.'); period != std::u16string::npos)
         declared.erase(0, period + 1);
-      if (!CallDllFunctionHook) {
+      if (!dll_) {
         ReportError(std::u16string(Msg(MsgId::CallDllUnavailable)) + declared, &caller);
         return;
       }
       std::vector<std::u16string> texts = argumentTexts;
       if (texts.size() < kDllArgumentSlots) texts.resize(kDllArgumentSlots);
       if (argumentValues.size() < kDllArgumentSlots) argumentValues.resize(kDllArgumentSlots, ScriptValue::Int32(0));
-      CallDllFunctionHook(*this, declared, DllDecls[static_cast<std::size_t>(dll)], result, caller, texts,
-                          argumentValues);
+      dll_->Call(*this, declared, DllDecls[static_cast<std::size_t>(dll)], result, caller, texts, argumentValues);
       return;
     }
     // The statement in the location line shows the call; the name after the

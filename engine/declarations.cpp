@@ -31,7 +31,6 @@ constexpr std::array<std::u16string_view, 30> kReservedNames{{
 }};
 
 // What the numeric constant lookup answers for a name it does not know.
-constexpr double kConstantNotFound = -888888;
 
 std::u16string_view FirstWord(std::u16string_view text) { return text.substr(0, text.find(u' ')); }
 
@@ -446,10 +445,10 @@ std::u16string DeclarationPass::ReservedMessage(std::u16string_view name) const 
     if (word == name) reserved = true;
   }
   // The built-in library's named constants and GET_ values, through the lookups it installs.
-  if (!reserved && engine_.NumericConstantLookup) {
-    reserved = engine_.NumericConstantLookup(engine_, name) != kConstantNotFound;
+  if (!reserved) {
+    reserved = engine_.NumericConstant(name) != kConstantNotFound;
   }
-  if (!reserved && engine_.TextConstantLookup) reserved = !engine_.TextConstantLookup(engine_, name).empty();
+  if (!reserved) reserved = !engine_.TextConstant(name).empty();
   if (!reserved) return {};
   return Named(MsgId::DeclReservedPrefix, name, MsgId::DeclReservedSuffix);
 }

@@ -16,7 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/builtin_library.h"
+#include "engine/com_bridge.h"
 #include "engine/declarations.h"
+#include "engine/dll_bridge.h"
+#include "engine/engine_extension.h"
 #include "engine/engine_lock.h"
 #include "engine/eval_cache.h"
 #include "engine/file_slot.h"
@@ -26,14 +30,13 @@
 #include "engine/messages.h"
 #include "engine/name_list.h"
 #include "engine/option_table.h"
+#include "engine/program_settings.h"
 #include "engine/script_thread.h"
 #include "engine/text_keyed_cache.h"
 #include "engine/value.h"
 #include "platform/host.h"
 
 namespace kobu {
-
-class SettingsFile;  // shell/settings_file.h
 
 // OPTION flags and keyed options that the declarations pass sets.
 struct ScriptOptions {
@@ -76,6 +79,26 @@ class TUScript {
   Language language() const { return language_; }
   platform::Host& host() { return host_; }
   std::u16string_view Msg(MsgId id) const { return Message(id, language_); }
+
+  // ---- the layers above the engine, plugged in by the application
+  // (shell/engine_setup.h); the engine owns them. Without a library no name is
+  // a built-in or a constant; without bridges DLL and COM calls say that they
+  // are not available.
+  void UseLibrary(std::unique_ptr<BuiltinLibrary> library) { library_ = std::move(library); }
+  void UseComBridge(std::unique_ptr<ComBridge> bridge);
+  void UseDllBridge(std::unique_ptr<DllBridge> bridge) { dll_ = std::move(bridge); }
+  BuiltinLibrary* Library() const { return library_.get(); }
+  DllBridge* Dll() const { return dll_.get(); }
+  // Extensions are told about load, run start, run end, the message time
+  // slice and shown errors in the order they were attached.
+  void AttachExtension(std::unique_ptr<EngineExtension> extension) { extensions_.push_back(std::move(extension)); }
+  template <typename T>
+  T* Extension() const {
+    for (const auto& extension : extensions_) {
+      if (auto* found = dynamic_cast<T*>(extension.get())) return found;
+    }
+    return nullptr;
+  }
 
   // ---- run state
   std::vector<std::u16string> Statements;
@@ -135,18 +158,21 @@ class TUScript {
   ExpressionCache ExpressionCodes;
   void ResetExpressionCache() { ExpressionCodes.Clear(); }
 
-  // ---- call dispatcher seam (calls_seam.cpp until the dispatcher replaces it)
+  // ---- calls written in expressions (calls.cpp)
   // Calls `name(args)` written in an expression: a user function, a built-in,
   // a DLL function or a COM method; in CheckMode the call is checked and
   // yields 1. failed: the call could not be made and has already reported why.
   ScriptValue CallByText(std::u16string_view callText, THensuFmt& frame, bool& failed);
 
-  // ---- COM member path seam (com_seam.cpp until the COM layer replaces it)
-  // ComGet reads a member path such as OBJ.Item.Name. It handles its own
-  // failures: sets the COM error flag, reports "COM_Error:" with the message
-  // unless COM_ERR_IGN is in force, and answers the integer -999999. In
-  // CheckMode it checks the path and yields 1.
+  // ---- member paths of automation objects (com_bridge.cpp), through the COM bridge
+  // ComGet reads a member path such as OBJ.Item.Name. Failures are handled as
+  // ComBridge says: the COM error flag, "COM_Error:" unless COM_ERR_IGN is in
+  // force, the integer -999999. In CheckMode it yields 1 without a call.
   ScriptValue ComGet(std::u16string_view path, THensuFmt& frame);
+  // A method call through a member path with its argument list (OBJ.Open(1)).
+  ScriptValue ComCall(std::u16string_view path, THensuFmt& frame);
+  // Assigns a property through a member path (OBJ.Item.Name = value).
+  void ComPut(std::u16string_view path, const ScriptValue& value, THensuFmt& frame);
 
   // ---- variables and hash tables (variables*.cpp; the by-slot fast path is in variables.h)
   // Names may carry indexes: A, A[1, 2] (the same as A[1][2]), H["key"], H[0, HASH_KEY].
@@ -164,11 +190,10 @@ class TUScript {
   // Run-time DIM and HASHTBL statements, given the text after the keyword.
   void ExecuteDim(std::u16string_view list, THensuFmt& frame);
   void ExecuteHashTbl(std::u16string_view list, THensuFmt& frame);
-  // The named constants and GET_ values of the built-in library; the library
-  // sits above the engine and installs its lookups here. A numeric lookup
-  // answers -888888 for a name it does not know, a text lookup the empty text.
-  double (*NumericConstantLookup)(TUScript& engine, std::u16string_view name) = nullptr;
-  std::u16string (*TextConstantLookup)(TUScript& engine, std::u16string_view name) = nullptr;
+  // The named constants and GET_ values of the library: kConstantNotFound and
+  // the empty text for a name that is none (also without a library).
+  double NumericConstant(std::u16string_view name);
+  std::u16string TextConstant(std::u16string_view name);
 
   // ---- statements (exec*.cpp)
   // Executes the statement at frame.pc and advances pc past it (past the whole
@@ -231,28 +256,8 @@ class TUScript {
   // Harnesses (the fuzzer) bound a run by the number of statements executed;
   // when it runs out the run is stopped as by the stop button. -1: no bound.
   std::int64_t StatementBudget = -1;
-  // The built-in library sits above the engine and installs its entry points
-  // here (LookupBuiltin and DispatchBuiltin of builtins/); unset, a name that is
-  // no user function is no built-in either.
-  int (*LookupBuiltinHook)(std::u16string_view name) = nullptr;
-  void (*DispatchBuiltinHook)(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
-                              ScriptValue& result) = nullptr;
-  // DEF_DLL functions (the DLL layer installs it): name as declared without the
-  // module prefix, the declaration text, and the arguments padded to 64 entries
-  // (texts empty, values integer 0); an argument for a parameter declared with
-  // [] carries its text only.
-  void (*CallDllFunctionHook)(TUScript& engine, std::u16string_view name, std::u16string_view declaration,
-                              ScriptValue& result, THensuFmt& frame, const std::vector<std::u16string>& argumentTexts,
-                              const std::vector<ScriptValue>& argumentValues) = nullptr;
-  // ---- COM method call seam (com_call_seam.cpp until the COM layer replaces it)
-  // Calls a method through a member path with its argument list (OBJ.Open(1));
-  // failures behave as in ComGet.
-  ScriptValue ComCall(std::u16string_view path, THensuFmt& frame);
-
-  // ---- COM member assignment seam (exec_com_seam.cpp until the COM layer replaces it)
-  // Assigns a property through a member path (OBJ.Item.Name = value); failures
-  // behave as in ComGet.
-  void ComPut(std::u16string_view path, const ScriptValue& value, THensuFmt& frame);
+  // The built-in number of a name that no user function claims, or -1.
+  int LookupBuiltin(std::u16string_view name) const { return library_ ? library_->Lookup(name) : -1; }
 
   // ---- errors and log (errors.cpp, error_location.cpp, log.cpp)
   // The main error reporter: sets RunFailed unless a TRY takes the error.
@@ -276,10 +281,6 @@ class TUScript {
   bool SettingsInAppData = false;             // the settings (and so the log) live in the application-data folder
   bool LogFileDisabled = false;               // embed flag L: the log is never written to a file
   bool ProtectedSource = false;               // protected or embedded script: error locations name files only
-  // Hooks of the layers above the engine; unset hooks do nothing.
-  std::function<void(std::u16string_view)> PlayErrorSound;  // sound file of ERRORSOUND
-  std::function<void()> ReleaseBlockedInput;                // input the script blocked
-  std::function<void()> PollMouseButtons;                   // pressed-since flags of GETKEYSTATE
 
   // ---- built-in library (builtins/)
   // Tick of the moment the previous general built-in call returned; 0 until the
@@ -295,9 +296,6 @@ class TUScript {
   // The argument texts of built-in calls as the dispatcher cuts them, by
   // argument text (builtins/dispatch.cpp).
   TextKeyedCache<std::vector<std::u16string>> BuiltinArgumentTexts;
-  // The syntax check of a call `NAME(arguments)` whose name LookupBuiltinHook
-  // knows (CheckBuiltinCall, installed by the library like the hooks above).
-  void (*CheckBuiltinCallHook)(TUScript& engine, std::u16string_view callText, THensuFmt& frame) = nullptr;
   // RANDOM's generator state (random_builtin.cpp): seeded from the clock by the
   // first draw after the engine is created (0 = not yet), then stepped
   // atomically so that script threads may draw at the same time.
@@ -376,9 +374,9 @@ class TUScript {
   // The main window's caption (the script's file name while it runs): an INI
   // built-in without a file uses it with the extension .INI.
   std::u16string MainCaption;
-  // The program's own settings file (shell/), for the INI built-ins of a script
-  // embedded in the executable; none in kobuc and the tests.
-  SettingsFile* ProgramSettings = nullptr;
+  // The program's own settings file, for the INI built-ins of a script carried
+  // by the executable; owned by the shell, none in kobuc and the tests.
+  ProgramSettings* OwnSettings = nullptr;
 
  private:
   void ResetRunState();
@@ -407,8 +405,18 @@ class TUScript {
   std::shared_ptr<struct CallCache> callCache_;
   friend std::shared_ptr<const struct FunctionDefinition> DefinitionAt(TUScript& engine, std::int32_t definition);
 
+  // Runs `hook` on every extension, in the order they were attached.
+  template <typename Hook>
+  void TellExtensions(Hook hook) {
+    for (const auto& extension : extensions_) hook(*extension);
+  }
+
   platform::Host& host_;
   Language language_;
+  std::unique_ptr<BuiltinLibrary> library_;
+  std::unique_ptr<ComBridge> com_;
+  std::unique_ptr<DllBridge> dll_;
+  std::vector<std::unique_ptr<EngineExtension>> extensions_;
 };
 
 // Load-time errors are stored in the statement behind this marker.

@@ -64,8 +64,7 @@ void TUScript::ReportError(std::u16string_view message, THensuFmt* frame, bool f
   const std::u16string caption = Caption(*this);
   // The sound and the message belong to the main thread's windows.
   RunOnMain([&] {
-    if (!ErrorSoundSetting.empty() && PlayErrorSound) PlayErrorSound(ErrorSoundSetting);
-    if (ReleaseBlockedInput) ReleaseBlockedInput();
+    TellExtensions([this](EngineExtension& extension) { extension.OnErrorShown(*this); });
     host_.ShowMessage(shown, caption);
   });
 }

@@ -62,7 +62,7 @@ enum class NameClass : std::uint8_t {
 struct EvalName {
   std::u16string text;
   NameClass nameClass = NameClass::Plain;
-  // Where the name was found last time (see eval_slots.h); only a hint that is
+  // Where the name was found last time (see eval_names.cpp); only a hint that is
   // checked before use. Accessed atomically: script threads share the code.
   std::int32_t slotHint = -1;
 };

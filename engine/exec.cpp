@@ -1,7 +1,7 @@
 // The statement step: classification with its per-statement cache, the simple
 // statements and the body loop of a function. Block heads are in
-// exec_blocks.cpp, TRY in exec_try.cpp, run-time declarations in
-// exec_declare.cpp.
+// exec_blocks.cpp, TRY in exec_try.cpp, run-time DIM and HASHTBL in
+// variable_declare.cpp.
 
 #include <array>
 #include <cmath>
@@ -447,7 +447,7 @@ void TUScript::PumpMessages(int rounds) {
   }
   context_->lastPumpTick = platform::TickCount();
   if (!onMain) return;
-  if (PollMouseButtons) PollMouseButtons();
+  TellExtensions([this](EngineExtension& extension) { extension.OnPump(*this); });
   if (logDirty_ && CurrentMinute() != lastFlushMinute_) FlushLog();
 }
 

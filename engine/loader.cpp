@@ -221,6 +221,7 @@ void TUScript::ResetRunState() {
 void TUScript::Load(const std::vector<std::u16string>& lines) {
   try {
     ResetRunState();
+    TellExtensions([this](EngineExtension& extension) { extension.OnLoad(*this); });
     LineLoader loader(*this);
     for (const std::u16string& line : lines) loader.Line(line);
 

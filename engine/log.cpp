@@ -86,8 +86,8 @@ std::u16string TUScript::LogFilePath() {
   std::u16string path(TrimBlanks(LogPathSetting));
   if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"') path = path.substr(1, path.size() - 2);
   if (path.find(u"GET_") != std::u16string::npos) {
-    if (path.find(u'+') == std::u16string::npos && TextConstantLookup) {
-      path = TextConstantLookup(*this, ToUpperAscii(path));
+    if (path.find(u'+') == std::u16string::npos) {
+      path = TextConstant(ToUpperAscii(path));
     } else {
       bool failed = false;
       const ScriptValue value = Evaluate(path, GlobalFrame, &failed);

@@ -71,6 +71,7 @@ void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& 
     for (int round = 0; round < 20; ++round) host_.ProcessMessages();
     CheckMode = false;
     MainThreadId = std::this_thread::get_id();
+    TellExtensions([this](EngineExtension& extension) { extension.OnRunStart(*this); });
     RunConstructors(*frame);
     if (StopLevel > 0) return;
     // The main body receives the parameters the way a script file receives
@@ -95,10 +96,11 @@ void TUScript::Run(std::u16string_view name, const std::vector<std::u16string>& 
 
 void TUScript::EndRun() {
   StopThreads();  // every loop and thread sees the stop; the threads end first
-  // FIXME: releasing what the script left behind (mouse buttons held down,
-  // the balloon window, the image caches, the speech objects, the HTML form
-  // window, the temporary file) comes with those subsystems. The LOGLINES and DEFAULTFONT options live in Options
-  // for the run only, so clearing them below restores the settings.
+  // What the script left behind in the layers above (keys and mouse buttons
+  // held down, the input lock, windows, caches, objects) goes now, however
+  // the run ended. The LOGLINES and DEFAULTFONT options live in Options for
+  // the run only, so clearing them below restores the settings.
+  TellExtensions([this](EngineExtension& extension) { extension.OnRunEnd(*this); });
   FlushLog();
   // Files a script left open are released (and unlocked) unwritten.
   for (FileSlot& slot : FileTable) slot = FileSlot();

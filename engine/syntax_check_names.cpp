@@ -244,12 +244,10 @@ void TUScript::CheckCall(std::u16string_view callText, THensuFmt& frame, bool th
   const int function = FindFunction(name, kFunctionKind | kProcedureKind, frame, module, /*exact=*/callFlag);
   const bool plainCall = !callFlag && !threadFlag;
   const std::u16string_view unprefixed = StartsWithWord(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
-  if (function < 0 && plainCall && LookupBuiltinHook && LookupBuiltinHook(unprefixed) >= 0) {
-    if (CheckBuiltinCallHook) {
-      std::u16string builtinCall(unprefixed);
-      if (open != std::u16string_view::npos) builtinCall += text.substr(open);
-      CheckBuiltinCallHook(*this, builtinCall, frame);
-    }
+  if (function < 0 && plainCall && LookupBuiltin(unprefixed) >= 0) {
+    std::u16string builtinCall(unprefixed);
+    if (open != std::u16string_view::npos) builtinCall += text.substr(open);
+    library_->CheckCall(*this, builtinCall, frame);
     return;
   }
   if (function < 0 && plainCall && MemberPeriodOf(name) != std::u16string_view::npos &&

@@ -14,8 +14,6 @@ namespace kobu {
 
 namespace {
 
-constexpr double kNotFoundConstant = -888888;
-
 // The evaluated indexes of one access. Most names have one or two, which are
 // kept without a heap allocation.
 class IndexValues {
@@ -239,15 +237,15 @@ bool ReadNamedValue(TUScript& engine, std::u16string_view name, THensuFmt& frame
     value = ScriptValue::Bool(name == u"TRUE");
     return true;
   }
-  if (engine.NumericConstantLookup) {
-    const double number = engine.NumericConstantLookup(engine, name);
-    if (number != kNotFoundConstant) {
+  {
+    const double number = engine.NumericConstant(name);
+    if (number != kConstantNotFound) {
       value = ScriptValue::Number(number);
       return true;
     }
   }
-  if (engine.TextConstantLookup) {
-    std::u16string text = engine.TextConstantLookup(engine, name);
+  {
+    std::u16string text = engine.TextConstant(name);
     if (!text.empty()) {
       value = ScriptValue::Wide(std::move(text));
       return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/value.h"
 #include "platform/codepage.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SilentHost host;
   kobu::TUScript engine(host, kobu::Language::English);
+  kobu::InstallBuiltinLibrary(engine);
   Define(engine, u"A", kobu::ScriptValue::Number(2.5));
   Define(engine, u"S", kobu::ScriptValue::Wide(u"ab<#CR>c"));
   Define(engine, u"N", kobu::ScriptValue::Narrow("12"));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/program_text.h"
 #include "engine/text_file.h"
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SilentHost host;
   kobu::TUScript engine(host, kobu::Language::English);
+  kobu::InstallBuiltinLibrary(engine);
   kobu::ProgramFileTimes times;
   kobu::ProgramBuildOptions options;
   options.evaluateAtLoad = [&engine](std::u16string_view text) { return engine.EvaluateAtLoad(text); };

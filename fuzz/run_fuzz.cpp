@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "builtins/builtin_table.h"
+#include "builtins/dispatch.h"
+#include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/program_text.h"
 #include "engine/text_file.h"
@@ -44,19 +46,35 @@ const std::unordered_set<std::u16string_view>& PureBuiltins() {
   return names;
 }
 
-void (*installedDispatch)(kobu::TUScript&, int, std::u16string_view, kobu::THensuFmt&, kobu::ScriptValue&) = nullptr;
-
-void SandboxedDispatch(kobu::TUScript& engine, int number, std::u16string_view argumentText, kobu::THensuFmt& frame,
-                       kobu::ScriptValue& result) {
-  const bool allowed = kobu::IsMathBuiltin(number) ||
-                       (number >= 0 && number < kobu::kBuiltinCount &&
-                        PureBuiltins().count(kobu::BuiltinNames[static_cast<std::size_t>(number)].name) != 0);
-  if (!allowed) {
-    engine.ReportError(u"not reachable in the fuzz harness", &frame);
-    return;
+// The standard library with only the built-ins that touch nothing outside
+// the process: no files, windows, dialogs or sleeps.
+class SandboxedLibrary final : public kobu::BuiltinLibrary {
+ public:
+  int Lookup(std::u16string_view name) const override { return inner_.Lookup(name); }
+  void Dispatch(kobu::TUScript& engine, int number, std::u16string_view argumentText, kobu::THensuFmt& frame,
+                kobu::ScriptValue& result) override {
+    const bool allowed = kobu::IsMathBuiltin(number) ||
+                         (number >= 0 && number < kobu::kBuiltinCount &&
+                          PureBuiltins().count(kobu::BuiltinNames[static_cast<std::size_t>(number)].name) != 0);
+    if (!allowed) {
+      engine.ReportError(u"not reachable in the fuzz harness", &frame);
+      return;
+    }
+    inner_.Dispatch(engine, number, argumentText, frame, result);
   }
-  installedDispatch(engine, number, argumentText, frame, result);
-}
+  void CheckCall(kobu::TUScript& engine, std::u16string_view callText, kobu::THensuFmt& frame) override {
+    inner_.CheckCall(engine, callText, frame);
+  }
+  double NumericConstant(kobu::TUScript& engine, std::u16string_view name) override {
+    return inner_.NumericConstant(engine, name);
+  }
+  std::u16string TextConstant(kobu::TUScript& engine, std::u16string_view name) override {
+    return inner_.TextConstant(engine, name);
+  }
+
+ private:
+  kobu::StandardLibrary inner_;
+};
 
 }  // namespace
 
@@ -68,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BudgetHost host;
   kobu::TUScript engine(host, kobu::Language::English);
   host.engine = &engine;
-  installedDispatch = engine.DispatchBuiltinHook;
-  engine.DispatchBuiltinHook = SandboxedDispatch;
-  engine.CallDllFunctionHook = nullptr;
+  engine.UseLibrary(std::make_unique<SandboxedLibrary>());
   engine.StatementBudget = kStatementBudget;
   // Keep recursion within what the fuzzer's own thread stack holds under ASan.
   engine.MaxCallDepth = 200;

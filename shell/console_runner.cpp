@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "builtins/builtin_table.h"
-#include "builtins/dispatch.h"
-#include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/program_text.h"
 #include "engine/syntax_check.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/message_pump.h"
 #include "platform/stack_thread.h"
+#include "shell/engine_setup.h"
 
 namespace kobu {
 
@@ -43,13 +42,11 @@ std::u16string FolderOf(std::u16string_view path) {
 int Play(const ConsoleOptions& options, ConsoleHost& host, Language language, std::size_t stackBudget) {
   TUScript engine(host, language);
   host.Watch(&engine);
-  InstallBuiltinLibrary(engine);
-  if (!engine.LookupBuiltinHook) engine.LookupBuiltinHook = LookupBuiltin;
-  if (!engine.DispatchBuiltinHook) engine.DispatchBuiltinHook = DispatchBuiltin;
+  EngineSetup setup;
+  setup.noDialogs = options.noDialogs;
+  EquipEngine(engine, setup);
   if (stackBudget > 0) engine.StackBudget = stackBudget;
 
-  // FIXME: options.noDialogs is to reach the script dialogs (MSGBOX and the
-  // rest) once they exist; errors and warnings already go to standard error.
   const std::u16string script = AbsolutePath(options.script);
   const std::u16string folder = FolderOf(script);
   // Relative paths of the script (CALL targets, files it opens) start from its folder.
@@ -124,12 +121,10 @@ bool ParseConsoleArguments(const std::vector<std::u16string>& arguments, Console
 
 std::u16string_view ConsoleUsage() { return kUsage; }
 
-ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err, std::function<void()> pump)
-    : out_(out), err_(err), pump_(std::move(pump)) {}
+ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
-void ConsoleHost::ProcessMessages() {
-  if (pump_) pump_();
-}
+// Dialogs and COM objects of the script live on the thread that runs it.
+void ConsoleHost::ProcessMessages() { platform::ProcessThreadMessages(); }
 
 void ConsoleHost::WriteOutput(std::u16string_view text) { WriteLine(out_, text); }
 
@@ -162,7 +157,7 @@ void ConsoleHost::WriteLine(std::FILE* stream, std::u16string_view text) {
 
 int RunConsoleScript(const ConsoleOptions& options, std::FILE* out, std::FILE* err) {
   const Language language = options.language.value_or(DefaultLanguage());
-  ConsoleHost host(out, err, options.pump);
+  ConsoleHost host(out, err);
   int status = 1;
   // Leave room below the budget for what runs after the last check: the error
   // report and its output.

@@ -4,7 +4,6 @@
 // program text, load, check, run __MAIN__ once with the parameters, end).
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +23,6 @@ struct ConsoleOptions {
   bool showVersion = false;          // --version
   std::u16string script;
   std::vector<std::u16string> parameters;  // PARAM_STR of the main body
-  // Processes the window messages of the thread that runs the script (the
-  // Win32 build has some: dialogs, COM). Optional.
-  std::function<void()> pump;
 };
 
 // Reads the arguments that follow the program name. Options come before the
@@ -41,7 +37,7 @@ std::u16string_view ConsoleUsage();
 // shell would show in a box goes to `err`, its line breaks as newlines.
 class ConsoleHost : public platform::Host {
  public:
-  ConsoleHost(std::FILE* out, std::FILE* err, std::function<void()> pump = {});
+  ConsoleHost(std::FILE* out, std::FILE* err);
 
   void ProcessMessages() override;
   void WriteOutput(std::u16string_view text) override;
@@ -61,7 +57,6 @@ class ConsoleHost : public platform::Host {
 
   std::FILE* out_;
   std::FILE* err_;
-  std::function<void()> pump_;
   const TUScript* engine_ = nullptr;
   bool errorShown_ = false;
 };

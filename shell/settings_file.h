@@ -2,19 +2,16 @@
 // SettingsFile: the program's own INI file, named after the executable
 // (kobu.exe keeps KOBU.INI) and kept beside it, or in the folder KOBU of the
 // user's application-data folder once the executable's folder turns out not to
-// be writable. The same four operations also serve INI files that scripts name.
-//
-// Stored text is ANSI or UTF-8 without a byte-order mark: a file found with the
-// mark loses it on first use, and an ANSI file becomes UTF-8 as soon as a text
-// to be written has no ANSI form. Every write replaces the file through a
-// temporary file, so a crash never leaves a half-written settings file.
+// be writable. The file itself is read and written as IniStore does (encodings,
+// retries while another program holds it, replacement through a temporary file).
 
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "shell/ini_file.h"
+#include "engine/ini_store.h"
+#include "engine/program_settings.h"
 #include "shell/settings_keys.h"
 
 namespace kobu {
@@ -22,12 +19,7 @@ namespace kobu {
 // "KOBU.INI" for "kobu.exe": the extension replaced by .INI, upper-cased.
 std::u16string SettingsFileName(std::u16string_view executableName);
 
-// A file name that scripts give, resolved against the current directory: a
-// leading .\ or ./ means the current directory, ..\ or ../ its parent, a name
-// without a folder lives in the current directory; absolute paths stay.
-std::u16string ResolveAgainstCurrentDirectory(std::u16string_view path);
-
-class SettingsFile {
+class SettingsFile : public ProgramSettings {
  public:
   // exeDir: the executable's folder (a trailing separator is allowed);
   // appDataDir: the application-data folder that receives the settings when
@@ -42,7 +34,9 @@ class SettingsFile {
   bool EmbedNoWrite = false;
 
   // Processes pending window messages while a locked file is waited for.
-  void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }
+  void SetMessagePump(std::function<void()> pump) { store_.pump = std::move(pump); }
+  // Waits between attempts to read a held file (tests hand in their own clock).
+  void SetSleep(std::function<void(unsigned milliseconds)> sleep) { store_.sleep = std::move(sleep); }
 
   const std::u16string& ExeDirFile() const { return exeDirFile_; }
   const std::u16string& AppDataFile() const { return appDataFile_; }
@@ -52,15 +46,21 @@ class SettingsFile {
 
   // An empty file argument selects the settings file; otherwise the named INI
   // file is used and the fallback between the two locations does not apply.
-  std::u16string ReadSetting(std::u16string_view section, std::u16string_view key, std::u16string_view file = {});
+  std::u16string ReadSetting(std::u16string_view section, std::u16string_view key, std::u16string_view file);
   void WriteSetting(std::u16string_view section, std::u16string_view key, std::u16string_view value,
-                    std::u16string_view file = {}, bool force = false);
-  void DeleteSetting(std::u16string_view section, std::u16string_view key, std::u16string_view file = {});
+                    std::u16string_view file, bool force = false);
+  void DeleteSetting(std::u16string_view section, std::u16string_view key, std::u16string_view file);
+  // The settings file itself (what a script carried by the executable reaches).
+  std::u16string ReadSetting(std::u16string_view section, std::u16string_view key) override {
+    return ReadSetting(section, key, {});
+  }
+  void WriteSetting(std::u16string_view section, std::u16string_view key, std::u16string_view value) override {
+    WriteSetting(section, key, value, {});
+  }
+  void DeleteSetting(std::u16string_view section, std::u16string_view key) override { DeleteSetting(section, key, {}); }
   // Several writes to the settings file with one replacement of the file (each
   // replacement is flushed to disk, which is slow), same rules as WriteSetting.
-  struct SettingWrite {
-    std::u16string_view section, key, value;
-  };
+  using SettingWrite = IniWrite;
   void WriteSettings(std::span<const SettingWrite> writes);
   void EraseSettingSection(std::u16string_view section);
 
@@ -72,17 +72,9 @@ class SettingsFile {
   void DeleteSetting(SettingId id);
 
  private:
-  enum class WriteOutcome { Done, Failed };
-
   // The settings file to read: the preferred location, or the other one when
   // only that exists (which then becomes the location in use).
   std::u16string ReadPath();
-  // Loads with up to ten attempts while the file exists but cannot be read
-  // (another program holding it); false when it stays unreadable.
-  bool LoadRetrying(IniFile& ini, std::u16string_view path);
-  // Drops a UTF-8 byte-order mark from the file on disk.
-  void DropByteOrderMark(IniFile& ini);
-  WriteOutcome WriteTo(std::u16string_view path, std::span<const SettingWrite> writes);
   // Writes into the location in use; a failure beside the executable moves
   // the settings to the application-data folder and writes there.
   void WriteToSettingsFile(std::span<const SettingWrite> writes);
@@ -91,7 +83,7 @@ class SettingsFile {
   std::u16string exeDirFile_;
   std::u16string appDataDir_;
   std::u16string appDataFile_;
-  std::function<void()> pump_;
+  IniStore store_;
 };
 
 }  // namespace kobu

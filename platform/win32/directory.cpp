@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/win32/unique_handle.h"
+
 namespace kobu::platform {
 
 namespace {
@@ -13,20 +15,6 @@ namespace {
 std::int64_t Ticks(const FILETIME& time) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 }  // namespace
 
@@ -40,8 +28,8 @@ std::vector<DirectoryEntry> ListDirectory(std::u16string_view folder, std::u16st
   if (search.back() != L'\\') search += L'\\';
   search.append(pattern.begin(), pattern.end());
   WIN32_FIND_DATAW found{};
-  FindHandle find(FindFirstFileW(search.c_str(), &found));
-  if (find.get() == INVALID_HANDLE_VALUE) return entries;
+  win32::UniqueFind find(FindFirstFileW(search.c_str(), &found));
+  if (!find) return entries;
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;

@@ -5,27 +5,12 @@
 
 #include <string>
 
+#include "platform/win32/unique_handle.h"
+
 namespace kobu::platform {
 namespace {
 
-class UniqueHandle {
- public:
-  explicit UniqueHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~UniqueHandle() { Close(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  bool Close() {
-    if (!valid()) return true;
-    const bool ok = CloseHandle(handle_) != FALSE;
-    handle_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE handle_;
-};
+using win32::UniqueHandle;
 
 // Opening with every share mode lets another program keep writing or even
 // rename the file while a script reads it.
@@ -130,7 +115,8 @@ bool ReplaceFileContent(std::u16string_view path, std::string_view bytes) {
         rest.remove_prefix(chunk);
       }
       ok = ok && FlushFileBuffers(file.get());
-      ok = file.Close() && ok;
+      // A close that fails may have lost what was written.
+      ok = CloseHandle(file.release()) && ok;
     }
   }
   if (ok) ok = MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/win32/unique_handle.h"
+
 namespace kobu::platform {
 
 namespace {
@@ -28,22 +30,19 @@ class ApartmentScope {
 class Win32Thread : public NativeThread {
  public:
   Win32Thread(ComApartment apartment, std::function<void()> work) : apartment_(apartment), work_(std::move(work)) {}
-  ~Win32Thread() override {
-    Join();
-    if (handle_) CloseHandle(handle_);
-  }
+  ~Win32Thread() override { Join(); }
 
   bool Start(std::size_t stackBytes) {
     // _beginthreadex rather than CreateThread: the C runtime sets up its per-thread state.
     // STACK_SIZE_PARAM_IS_A_RESERVATION: reserve the size, commit pages as they are touched.
     const std::uintptr_t raw = _beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &Win32Thread::Entry, this,
                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    handle_ = reinterpret_cast<HANDLE>(raw);
-    return handle_ != nullptr;
+    handle_.reset(reinterpret_cast<HANDLE>(raw));
+    return handle_.valid();
   }
 
   void Join() override {
-    if (handle_ && !joined_) WaitForSingleObject(handle_, INFINITE);
+    if (handle_ && !joined_) WaitForSingleObject(handle_.get(), INFINITE);
     joined_ = true;
   }
 
@@ -57,7 +56,7 @@ class Win32Thread : public NativeThread {
 
   ComApartment apartment_;
   std::function<void()> work_;
-  HANDLE handle_ = nullptr;
+  win32::UniqueHandle handle_;
   bool joined_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "builtins/builtin_table.h"
 #include "builtins/dispatch.h"
+#include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/variables.h"
 #include "platform/codepage.h"
@@ -17,7 +18,9 @@ std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); 
 
 class BuiltinTest : public ::testing::Test {
  protected:
-  explicit BuiltinTest(Language language = Language::English) : engine(host, language) {}
+  explicit BuiltinTest(Language language = Language::English) : engine(host, language) {
+    InstallBuiltinLibrary(engine);
+  }
 
   // The message of the last reported error (empty when none).
   std::string LastError() const { return host.messages.empty() ? std::string() : Utf8(engine.GlobalFrame.tryMessage); }
@@ -318,6 +321,22 @@ TEST_F(BuiltinTest, ABuiltinThisBuildLacksIsReportedByName) {
   EXPECT_EQ(LastError(), "The built-in function is not available yet: " +
                              Utf8(BuiltinNames[static_cast<std::size_t>(missing)].name));
   EXPECT_TRUE(result.IsWide());  // a general call starts with the empty string
+}
+
+TEST_F(BuiltinTest, ALayerAboveProvidesTheOperationOfATableRow) {
+  // GETID's operation lives in the window layer; the table knows its rules.
+  const int number = LookupBuiltin(u"GETID");
+  ScriptValue result;
+  DispatchBuiltin(engine, number, u"\"x\"", engine.GlobalFrame, result);
+  EXPECT_EQ(LastError(), "The built-in function is not available yet: GETID");
+  Recover();
+
+  static const BuiltinProvision kRows[] = {
+      {u"GETID", [](BuiltinCall& call) { call.result = ScriptValue::Wide(call.args.Texts[0] + u"!"); }}};
+  StandardLibraryOf(engine)->Provide(kRows);
+  DispatchBuiltin(engine, number, u"\"x\" + \"y\"", engine.GlobalFrame, result);
+  EXPECT_EQ(LastError(), "");
+  EXPECT_EQ(Utf8(ValueToText(result)), "xy!");
 }
 
 TEST_F(BuiltinTest, OperationFailuresAreReportedWithTheirMessage) {

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/program_text.h"
+#include "fake_library.h"
 #include "platform/codepage.h"
 #include "platform/stack_thread.h"
 #include "test_host.h"
@@ -295,12 +296,11 @@ TEST_F(CallsTest, DeepRecursionOnALargeStack) {
 
 // ---- hooks of the layers above
 
-TEST_F(CallsTest, BuiltinsGoThroughTheInstalledHooks) {
-  static std::vector<std::string> seen;
-  seen.clear();
-  engine.LookupBuiltinHook = [](std::u16string_view name) { return name == u"TWICE" ? 42 : -1; };
-  engine.DispatchBuiltinHook = [](TUScript&, int number, std::u16string_view arguments, THensuFmt&,
-                                  ScriptValue& result) {
+TEST_F(CallsTest, BuiltinsGoThroughThePluggedInLibrary) {
+  std::vector<std::string> seen;
+  testing::FakeLibrary& library = testing::UseFakeLibrary(engine);
+  library.lookup = [](std::u16string_view name) { return name == u"TWICE" ? 42 : -1; };
+  library.dispatch = [&seen](int number, std::u16string_view arguments, ScriptValue& result) {
     seen.push_back(std::to_string(number) + ":" + U(arguments));
     result = ScriptValue::Int32(2);
   };
@@ -311,16 +311,19 @@ TEST_F(CallsTest, BuiltinsGoThroughTheInstalledHooks) {
 }
 
 TEST_F(CallsTest, DllFunctionsGetPaddedArgumentsAndArrayTexts) {
-  static std::vector<std::string> seen;
-  seen.clear();
-  engine.CallDllFunctionHook = [](TUScript&, std::u16string_view name, std::u16string_view declaration,
-                                  ScriptValue& result, THensuFmt&, const std::vector<std::u16string>& texts,
-                                  const std::vector<ScriptValue>& values) {
-    seen.push_back(U(name) + "|" + U(declaration) + "|" + std::to_string(texts.size()) + "|" +
-                   std::to_string(values.size()) + "|" + U(texts[1]) + "|" + U(ValueToText(values[0])) + "|" +
-                   U(ValueToText(values[2])));
-    result = ScriptValue::Int32(7);
+  struct RecordingDll : DllBridge {
+    std::vector<std::string> seen;
+    void Call(TUScript&, std::u16string_view name, std::u16string_view declaration, ScriptValue& result, THensuFmt&,
+              const std::vector<std::u16string>& texts, const std::vector<ScriptValue>& values) override {
+      seen.push_back(U(name) + "|" + U(declaration) + "|" + std::to_string(texts.size()) + "|" +
+                     std::to_string(values.size()) + "|" + U(texts[1]) + "|" + U(ValueToText(values[0])) + "|" +
+                     U(ValueToText(values[2])));
+      result = ScriptValue::Int32(7);
+    }
   };
+  auto bridge = std::make_unique<RecordingDll>();
+  const std::vector<std::string>& seen = bridge->seen;
+  engine.UseDllBridge(std::move(bridge));
   Run({"DEF_DLL GetThing(long, var long[]):user32.dll", "DIM A[1]", "PRINT GETTHING(5, A)"});
   EXPECT_EQ(host.output, (Strings{"7"}));
   ASSERT_EQ(seen.size(), 1u);
@@ -334,6 +337,26 @@ TEST_F(CallsTest, WithoutTheirLayersDllAndComCallsSaySo) {
   Run({"OBJ = 1", "OBJ.DoIt(1)"});
   EXPECT_EQ(FirstMessage().rfind("COM_Error:", 0), 0u) << FirstMessage();
   EXPECT_TRUE(engine.ComErrorFlag);
+}
+
+TEST_F(CallsTest, ExtensionsHearOfEveryStageOfAPlay) {
+  struct Recorder : EngineExtension {
+    std::vector<std::string>* events;
+    explicit Recorder(std::vector<std::string>* e) : events(e) {}
+    void OnLoad(TUScript&) override { events->push_back("load"); }
+    void OnRunStart(TUScript&) override { events->push_back("start"); }
+    void OnRunEnd(TUScript&) override { events->push_back("end"); }
+    void OnErrorShown(TUScript& engine) override { events->push_back("error:" + std::to_string(engine.RunFailed)); }
+  };
+  std::vector<std::string> events;
+  engine.AttachExtension(std::make_unique<Recorder>(&events));
+  ASSERT_NE(engine.Extension<Recorder>(), nullptr);
+  EXPECT_EQ(engine.Extension<testing::FakeLibrary>(), nullptr);
+
+  Run({"PRINT 1", "X = 1 / \"A\"", "PRINT 2"});
+  engine.EndRun();
+  EXPECT_EQ(events, (Strings{"load", "start", "error:1", "end"}));
+  EXPECT_EQ(host.output, (Strings{"1"}));
 }
 
 TEST_F(CallsTest, EventHandlerSeesItsParametersAndHandsThemBack) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "builtins/constant_tables.h"
+#include "builtins/library.h"
 #include "engine/engine.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -21,7 +22,7 @@ std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); 
 
 class ConstantsTest : public ::testing::Test {
  protected:
-  ConstantsTest() : engine(host, Language::English) {}
+  ConstantsTest() : engine(host, Language::English) { InstallBuiltinLibrary(engine); }
   double Number(std::u16string_view name) { return NumericConstant(engine, name); }
   std::string Text(std::u16string_view name) { return Utf8(TextConstant(engine, name)); }
 
@@ -129,7 +130,7 @@ TEST_F(ConstantsTest, NamesThatAreNotConstants) {
       u"VK_!", u"VK_AB",     u"f_read",  u"F_READ ",     u"HASH",       u"SLCT_", u"SLCT_X",
       u"NOPE", u"G_TIME_YY", u"G_IMG_X", u"GET_WIN_DIR", u"EMPTYPARAM", u"TRUE",  u"IMG_MSK_BGR7",
   };
-  for (std::u16string_view name : names) EXPECT_EQ(Number(name), NotFoundConstant) << Utf8(name);
+  for (std::u16string_view name : names) EXPECT_EQ(Number(name), kConstantNotFound) << Utf8(name);
 }
 
 TEST_F(ConstantsTest, EveryTableNameCarriesItsGroupsPrefix) {

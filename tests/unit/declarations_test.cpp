@@ -6,6 +6,7 @@
 #include "engine/dll_types.h"
 #include "engine/engine.h"
 #include "engine/option_table.h"
+#include "fake_library.h"
 
 namespace kobu {
 namespace {
@@ -204,15 +205,16 @@ TEST(DeclarationsMarks, FaultyDeclarationsCarryTheMarkerAndMessageInBothLanguage
   }
 }
 
-double FakeNumericConstant(TUScript&, std::u16string_view name) { return name == u"VK_A" ? 65 : -888888; }
-std::u16string FakeTextConstant(TUScript&, std::u16string_view name) { return name == u"GET_CUR_DIR" ? u"C:\\" : u""; }
+double FakeNumericConstant(std::u16string_view name) { return name == u"VK_A" ? 65 : kConstantNotFound; }
+std::u16string FakeTextConstant(std::u16string_view name) { return name == u"GET_CUR_DIR" ? u"C:\\" : u""; }
 
 TEST(DeclarationsMarks, LibraryConstantsAreReservedNames) {
   RecordingHost host;
   TUScript engine(host, Language::Japanese);
   engine.ResetDeclarations();
-  engine.NumericConstantLookup = FakeNumericConstant;
-  engine.TextConstantLookup = FakeTextConstant;
+  testing::FakeLibrary& library = testing::UseFakeLibrary(engine);
+  library.numeric = FakeNumericConstant;
+  library.text = FakeTextConstant;
   for (const char16_t* statement :
        {u"TEXTBLOCK GET_CUR_DIR", u"ENDTEXTBLOCK", u"PUBLIC VK_A", u"CONST VK_A = 1", u"PUBLIC VK_B"}) {
     engine.Statements.push_back(statement);

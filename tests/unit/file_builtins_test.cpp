@@ -246,7 +246,7 @@ TEST_F(FileBuiltinsTest, IniWithoutFileFollowsTheCaptionOrTheSettings) {
   EXPECT_TRUE(fs::exists(folder / "demo.INI") || fs::exists(folder / "demo.ini"));
 
   SettingsFile settings(folder.u16string(), u"kobu.exe", (folder / "appdata").u16string());
-  engine.ProgramSettings = &settings;
+  engine.OwnSettings = &settings;
   engine.RunsEmbeddedScript = true;
   Call(u"WRITEINI", u"\"S\", \"K\", \"embedded\"");
   EXPECT_EQ(Utf8(settings.ReadSetting(u"S", u"K")), "embedded");
@@ -254,7 +254,7 @@ TEST_F(FileBuiltinsTest, IniWithoutFileFollowsTheCaptionOrTheSettings) {
   Call(u"DELETEINI", u"\"S\", \"K\"");
   EXPECT_EQ(Utf8(settings.ReadSetting(u"S", u"K")), "");
   EXPECT_EQ(CallText(u"READINI", u"\"S\", \"K\", \"demo.INI\""), "12");
-  engine.ProgramSettings = nullptr;
+  engine.OwnSettings = nullptr;
   EXPECT_TRUE(host.messages.empty());
   ASSERT_TRUE(platform::ChangeCurrentDirectory(previous));
 }

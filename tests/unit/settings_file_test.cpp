@@ -14,9 +14,9 @@
 #include <share.h>
 #endif
 
+#include "engine/ini_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "shell/ini_file.h"
 #include "shell/settings_keys.h"
 
 namespace kobu {

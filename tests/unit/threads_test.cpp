@@ -37,11 +37,7 @@ class MainOnlyHost : public testing::TestHost {
 
 class ThreadsTest : public ::testing::Test {
  protected:
-  ThreadsTest() {
-    InstallBuiltinLibrary(engine);
-    engine.LookupBuiltinHook = LookupBuiltin;
-    engine.DispatchBuiltinHook = DispatchBuiltin;
-  }
+  ThreadsTest() { InstallBuiltinLibrary(engine); }
 
   void Play(const std::vector<std::string>& source) {
     std::vector<std::u16string> lines;

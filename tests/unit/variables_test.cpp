@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/hash_table.h"
+#include "fake_library.h"
 
 namespace kobu {
 namespace {
@@ -19,7 +20,7 @@ class RecordingHost : public platform::Host {
   std::vector<std::u16string> messages;
 };
 
-double TestNumericConstant(TUScript&, std::u16string_view name) {
+double TestNumericConstant(std::u16string_view name) {
   if (name == u"HASH_KEY") return 101;
   if (name == u"HASH_VAL") return 102;
   if (name == u"HASH_EXISTS") return 103;
@@ -33,7 +34,7 @@ double TestNumericConstant(TUScript&, std::u16string_view name) {
 class VariablesTest : public ::testing::Test {
  protected:
   explicit VariablesTest(Language language = Language::English) : engine_(host_, language) {
-    engine_.NumericConstantLookup = TestNumericConstant;
+    testing::UseFakeLibrary(engine_).numeric = TestNumericConstant;
   }
 
   ScriptValue Get(std::u16string_view name) { return engine_.GetValue(name, frame_); }

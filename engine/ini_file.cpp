@@ -1,4 +1,4 @@
-#include "shell/ini_file.h"
+#include "engine/ini_file.h"
 
 #include "engine/text_file.h"
 #include "engine/text_util.h"

@@ -8,6 +8,7 @@
 #include "builtins/random_builtin.h"
 #include "builtins/sleep.h"
 #include "builtins/string_builtins.h"
+#include "builtins/system_builtins.h"
 #include "engine/name_list.h"
 
 namespace kobu {
@@ -76,7 +77,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"ACW", 21, 1, Positions("2, 3")),
     Row(u"FUKIDASI", 22, 0, Positions("1, 4+")).Main(),
     Row(u"CLKITEM", 23, 2, Positions("2")).EmptyTextOnlyAt(3).Main(),
-    Row(u"DOSCMD", 24, 1, Positions("1")),
+    Row(u"DOSCMD", 24, 1, Positions("1"), None, BuiltinDoscmd),
     Row(u"SCKEY", 25, 2, Positions("2, 3, 4+")),
     Row(u"SOUND", 26, 0, Positions("1")).Main(),
     Row(u"INPUT", 27, 0, Positions("1, 2, 3")).Main(),
@@ -99,7 +100,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"FORMAT", 44, 2, Positions("1"), None, BuiltinFormat),
     Row(u"STOPFORM", 45, 0, None),
     Row(u"CHGMOJ", 46, 3, Positions("1, 2, 3"), None, BuiltinReplace),
-    Row(u"POFF", 47, 1, None),
+    Row(u"POFF", 47, 1, None, None, BuiltinPoff),
     Row(u"CHKBTN", 48, 2, Positions("2")).Main(),
     Row(u"SLCTBOX", 49, 3, Positions("3, 4+"), Positions("3+")).Main(),
     Row(u"MOUSEORG", 50, 0, None),
@@ -108,7 +109,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"PEEKCOLOR", 53, 2, None),
     Row(u"CHKIMG", 54, 1, Positions("1, 2, 3, 4+")).Main(),
     Row(u"SAVEIMG", 55, 1, Positions("1, 2, 3, 4+")),
-    Row(u"KINDOFOS", 56, 0, None),
+    Row(u"KINDOFOS", 56, 0, None, None, BuiltinKindOfOs),
     Row(u"CHR", 57, 1, None, None, BuiltinChr),
     Row(u"ASC", 58, 1, Positions("1"), None, BuiltinAsc),
     Row(u"GETKEYSTATE", 59, 1, None),
@@ -121,7 +122,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"IDTOHND", 66, 1, None),
     Row(u"HNDTOID", 67, 1, None),
     Row(u"TOKEN", 68, 2, Positions("1, 2"), Positions("2"), BuiltinToken).RawCheckedAsExpressions(),
-    Row(u"CPUUSERATE", 69, 0, None),
+    Row(u"CPUUSERATE", 69, 0, None, None, BuiltinCpuUseRate),
     Row(u"RESIZE", 70, 1, Positions("1"), Positions("1"), BuiltinResize),
     Row(u"POSACC", 71, 3, None).Main(),
     Row(u"SPEAK", 72, 0, Positions("1")),

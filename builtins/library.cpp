@@ -4,6 +4,7 @@
 
 #include "builtins/constants.h"
 #include "builtins/dispatch.h"
+#include "builtins/system_state.h"
 #include "platform/verify.h"
 
 namespace kobu {
@@ -50,6 +51,7 @@ StandardLibrary& InstallBuiltinLibrary(TUScript& engine) {
   auto library = std::make_unique<StandardLibrary>();
   StandardLibrary& installed = *library;
   engine.UseLibrary(std::move(library));
+  if (!engine.Extension<SystemState>()) engine.AttachExtension(std::make_unique<SystemState>());
   return installed;
 }
 

@@ -6,6 +6,7 @@ and files given) runs through kobuc.exe under Wine on the current display
 The expectations are those of the golden script tests (tests/scripts), plus:
 
     // timeout: 90        (seconds this test may take; default --timeout)
+    // dialogs: shown     (the script's dialogs are real windows: no --no-dialogs)
 
 Each script receives three parameters before its own `// args:`:
 
@@ -32,6 +33,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
 import run_scripts  # noqa: E402  (the golden runner: expectation format and comparison)
 
 TIMEOUT = run_scripts.re.compile(r"//\s*timeout:\s*(\d+)")
+DIALOGS_SHOWN = run_scripts.re.compile(r"//\s*dialogs:\s*shown")
 # Folders that hold no tests: the fixture's sources, files the tests CALL or read.
 NOT_TESTS = ("fixture", "lib", "data")
 # The prefix's own services and Wine's desktop process stay between tests.
@@ -98,7 +100,8 @@ def run_one(path, args, prefix, work_root):
     os.makedirs(work)
     log = os.path.join(work, "fixture.log")
     parameters = [wine_path(args.fixture), wine_path(log), wine_path(work)] + expected["args"]
-    options = ["--lang=" + expected["lang"], "--no-dialogs"] + (["--check"] if expected["check"] else [])
+    dialogs = [] if DIALOGS_SHOWN.search(text) else ["--no-dialogs"]
+    options = ["--lang=" + expected["lang"]] + dialogs + (["--check"] if expected["check"] else [])
     command = ["wine", args.kobuc] + options + [wine_path(path)] + parameters
     env = dict(os.environ)
     if expected["locale"] in run_scripts.LOCALES:

@@ -8,7 +8,10 @@ test touches a user's settings. Windows are found by their titles with
 xdotool; keys and clicks go through xdotool as a user's would. Every wait
 polls with a bound; whatever a test started is ended by pid, pass or fail.
 
-    run_gui_e2e.py --kobu build/win32/kobu.exe [--shots DIR] [TEST...]
+    run_gui_e2e.py --kobu build/win32/kobu.exe [--japanese] [--shots DIR] [TEST...]
+
+--japanese runs kobu.exe with a Japanese system locale (LC_ALL=ja_JP.UTF-8),
+so that it shows its Japanese captions.
 """
 import argparse
 import os
@@ -91,6 +94,8 @@ class Kobu:
     def start(self, *args, cwd=None):
         env = dict(os.environ)
         env["KOBU_SETTINGS_DIR"] = wine_path(self.settings_dir)
+        if LOCALE:
+            env["LC_ALL"] = LOCALE
         process = subprocess.Popen(["wine", self.exe, *args], env=env, cwd=cwd or self.settings_dir,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    start_new_session=True)
@@ -150,6 +155,14 @@ def close_instance(kobu, process):
 
 
 SHOTS = None
+# Captions the tests look for, by interface language.
+TEXTS = {
+    "en": {"log": "Log", "pause": "Pause..."},
+    "ja": {"log": "ログ", "pause": "一時停止..."},
+}
+TEXT = TEXTS["en"]
+# UTF-8 arguments (Japanese paths) reach Wine intact only with a UTF-8 locale.
+LOCALE = "C.UTF-8"
 
 
 def screenshot(name):
@@ -237,7 +250,7 @@ def hand_over_and_wait_for_stop_window(kobu, script):
     handing = kobu.start("/k", wine_path(script))
     assert kobu.wait_exit(handing) == 0, "the handing instance ends"
     stop = wait_for("stop window", lambda: titled("long.kbs", True))[0]
-    wait_for("the log window with the first PRINT", lambda: visible_windows("^Log$"))
+    wait_for("the log window with the first PRINT", lambda: visible_windows("^" + TEXT["log"] + "$"))
     return stop
 
 
@@ -257,7 +270,7 @@ def test_stop_and_pause_hot_keys(kobu, work):
     process, main = start_interactive(kobu)
     stop = hand_over_and_wait_for_stop_window(kobu, long_script(work))
     send_keys(stop, "alt+F1")
-    wait_for("paused caption", lambda: titled("Pause...long.kbs", True), 10)
+    wait_for("paused caption", lambda: titled(TEXT["pause"] + "long.kbs", True), 10)
     screenshot("stop-window-paused")
     send_keys(stop, "alt+F1")
     wait_for("running caption", lambda: titled("long.kbs", True), 10)
@@ -307,13 +320,17 @@ TESTS = [v for k, v in sorted(globals().items()) if k.startswith("test_")]
 
 
 def main():
-    global SHOTS
+    global SHOTS, TEXT, LOCALE
     parser = argparse.ArgumentParser()
     parser.add_argument("--kobu", required=True)
     parser.add_argument("--shots", help="folder for screenshots")
+    parser.add_argument("--japanese", action="store_true")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     SHOTS = args.shots
+    if args.japanese:
+        TEXT = TEXTS["ja"]
+        LOCALE = "ja_JP.UTF-8"
     exe = os.path.abspath(args.kobu)
     passed = failed = 0
     for test in TESTS:

@@ -495,8 +495,8 @@ TEST(DeclarationsConstructors, ConstructorMayNotTakeArguments) {
     EXPECT_TRUE(d.engine.RunFailed);
     ASSERT_EQ(d.host.messages.size(), 1u);
     EXPECT_EQ(d.host.messages[0].text, language == Language::English
-                                         ? "Argument is not put on the constructor function\rPROCEDURE M(A)"
-                                         : "コンストラクタ関数に引数は付けられません\rPROCEDURE M(A)");
+                                           ? "Argument is not put on the constructor function\rPROCEDURE M(A)"
+                                           : "コンストラクタ関数に引数は付けられません\rPROCEDURE M(A)");
     EXPECT_EQ(Utf8(d.engine.CurrentText), "PROCEDURE M(A)");
   }
   Declared fine({u"MODULE M 0", u"PROCEDURE M( )", u"FEND", u"PROCEDURE P(A)", u"FEND", u"ENDMODULE"});

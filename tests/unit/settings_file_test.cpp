@@ -47,9 +47,7 @@ class SettingsFileTest : public ::testing::Test {
     exeDir_ = root_ / "exe";
     appData_ = root_ / "appdata" / "KOBU";
   }
-  void TearDown() override {
-    testing::RemoveTree(root_);
-  }
+  void TearDown() override { testing::RemoveTree(root_); }
 
   SettingsFile MakeSettings() { return SettingsFile(exeDir_.u16string(), u"kobu.exe", appData_.u16string()); }
   fs::path ExeIni() const { return exeDir_ / "KOBU.INI"; }

@@ -36,9 +36,6 @@ struct BuiltinCall {
   BuiltinArgs& args;
   ScriptValue& result;
   int number;  // the built-in's number
-  // The script thread's slot (0-15) when a script thread handed the call to
-  // the main thread; -1 for the main script.
-  int threadSlot = -1;
 };
 
 using BuiltinHandler = void (*)(BuiltinCall& call);

@@ -208,8 +208,7 @@ void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16s
   }
   // Dialogs, input and the open files belong to the main thread: a script
   // thread hands its evaluated arguments over and waits for the result.
-  call.threadSlot = engine.ThreadSlotOfCurrent(false);
-  if (call.threadSlot < 0) return;
+  if (engine.ThreadSlotOfCurrent(false) < 0) return;
   engine.RunOnMain(run);
 }
 

@@ -92,10 +92,6 @@ class TUScript {
   // Extensions are told about load, run start, run end, the message time
   // slice and shown errors in the order they were attached.
   void AttachExtension(std::unique_ptr<EngineExtension> extension) { extensions_.push_back(std::move(extension)); }
-  // Tells the extensions that a modal script dialog opens or has closed.
-  void TellModalDialog(bool shown) {
-    TellExtensions([this, shown](EngineExtension& extension) { extension.OnModalDialog(*this, shown); });
-  }
   template <typename T>
   T* Extension() const {
     for (const auto& extension : extensions_) {
@@ -344,9 +340,6 @@ class TUScript {
   // The main thread's share of message processing: the host's messages and
   // the operations that script threads handed over.
   void ProcessMainMessages();
-  // Only the handed-over operations, for a message loop that is not ours (a
-  // popup menu's), which must not have its messages taken from it.
-  void ServeMainCalls() { mainCalls_.RunPending(); }
   // Set while the main thread is inside a COM member call or an HTML form
   // operation: a hand-over then could block both threads.
   std::atomic<bool> MainBusy{false};

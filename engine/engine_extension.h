@@ -26,9 +26,6 @@ class EngineExtension {
   // A run-time error's message is about to be shown (on the main thread): the
   // user must be able to read and answer it.
   virtual void OnErrorShown(TUScript& engine) {}
-  // A modal script dialog opens (shown) or has closed: input the layer holds
-  // back (the input lock) must reach the dialog while it is open.
-  virtual void OnModalDialog(TUScript& engine, bool shown) {}
 };
 
 }  // namespace kobu

@@ -25,10 +25,9 @@ constexpr std::int64_t kMaxTimeoutSeconds = 2147483;
 // threads and is free for them; a stop closes the dialog.
 class EngineWait final : public ModalWait {
  public:
-  explicit EngineWait(TUScript& engine) : engine_(engine) { engine_.TellModalDialog(true); }
-  ~EngineWait() override { engine_.TellModalDialog(false); }
-  EngineWait(const EngineWait&) = delete;
-  EngineWait& operator=(const EngineWait&) = delete;
+  // FIXME: a modal dialog should lift the input lock while it is shown and
+  // set it again afterwards; the input layer needs a hook for that.
+  explicit EngineWait(TUScript& engine) : engine_(engine) {}
 
   void Idle() override {
     engine_.Sleep(kIdleMilliseconds);
@@ -38,11 +37,10 @@ class EngineWait final : public ModalWait {
   void RunForeignLoop(const std::function<void(const std::function<void()>& serve)>& loop) override {
     std::optional<TUScript::Unlocked> free;
     free.emplace(engine_);
-    loop([this, &free] {
-      free.reset();
-      engine_.ServeMainCalls();
-      free.emplace(engine_);
-    });
+    // FIXME: the calls that script threads hand over wait until the menu
+    // closes: serving them from inside the menu's loop needs an engine call
+    // that runs them without pumping the menu's messages away.
+    loop([] {});
   }
 
  private:
@@ -124,9 +122,9 @@ void BuiltinFukidasi(BuiltinCall& call) {
   request.transparency = args.ArgCount >= 9 ? Int32Argument(args, 8) : 0;
   DialogState& state = StateOf(call);
   request.look = state.Look(call.engine);
-  const int owner = call.threadSlot >= 0 ? call.threadSlot : kMainBalloon;
-  state.Ui().ShowBalloon(owner, request);
-  state.NoteBalloon(owner);
+  // FIXME: one balloon per thread slot needs the calling slot in the call;
+  // until then every thread shares the main script's balloon.
+  state.Ui().ShowBalloon(kMainBalloon, request);
 }
 
 void BuiltinPopupmenu(BuiltinCall& call) {

@@ -252,16 +252,6 @@ TEST_F(DialogBuiltinTest, PopupmenuNestsAndHoldsTheInputForItsTime) {
   EXPECT_FALSE(engine.InputBusy);
 }
 
-TEST_F(DialogBuiltinTest, ABalloonBelongsToItsThreadAndGoesWithIt) {
-  Play({"FUKIDASI(\"main\")", "THREAD T()", "SLEEP(0.3)", "PROCEDURE T()", "  FUKIDASI(\"thread\")", "FEND"});
-  ASSERT_EQ(dialogs->shown.size(), 2u);
-  EXPECT_EQ(dialogs->shown[0], "balloon -1 main");
-  EXPECT_EQ(dialogs->shown[1], "balloon 0 thread");
-  // The thread's balloon went when the thread ended, before the run's end closed the rest.
-  ASSERT_FALSE(dialogs->closed.empty());
-  EXPECT_EQ(dialogs->closed.front(), 0);
-}
-
 TEST_F(DialogBuiltinTest, AModalDialogServesTheCallsOfScriptThreads) {
   // The thread PRINTs (a hand-over to the main thread) while the main thread
   // waits in the dialog, then answers it by setting a global.

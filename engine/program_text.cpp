@@ -379,7 +379,7 @@ bool WrapFileBody(std::vector<std::u16string>& lines, std::u16string_view name, 
 bool ReadScriptFile(std::u16string_view path, std::vector<std::u16string>& lines, const ProgramBuildOptions& options) {
   TextEncoding encoding = TextEncoding::Ansi;
   TextFileOptions fileOptions;
-  fileOptions.pump = options.pump;
+  fileOptions.retry.pump = options.pump;
   if (!LoadTextFile(path, lines, encoding, fileOptions)) return false;
   if (options.decodeProtected) lines = options.decodeProtected(std::move(lines));
   return true;

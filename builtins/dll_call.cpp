@@ -1,6 +1,7 @@
 #include "builtins/dll_call.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,7 @@ class DllCallState {
   DllCallState(TUScript& engine, THensuFmt& frame, DllNative& native, const std::vector<std::u16string>& texts,
                const std::vector<ScriptValue>& values, bool packed)
       : engine_(engine), frame_(frame), native_(native), texts_(texts), values_(values), packed_(packed) {
-    // Structure addresses are handed out while later structures are added:
-    // the blocks must never move.
-    blocks_.reserve(kMaxStructures + 1);
-    blocks_.resize(1);
-    std::memset(blocks_[0].bytes, 0, kBlockBytes);
+    std::memset(arguments_.bytes, 0, kBlockBytes);
   }
   DllCallState(const DllCallState&) = delete;
   DllCallState& operator=(const DllCallState&) = delete;
@@ -98,8 +95,8 @@ class DllCallState {
   // The building pass; throws BuildFailure.
   void Build(std::u16string list);
   bool Open() const { return !openStack_.empty(); }
-  std::size_t ArgumentBytes() const { return Align(blocks_[0].offset, 4); }
-  const std::uint8_t* Arguments() const { return blocks_[0].bytes; }
+  std::size_t ArgumentBytes() const { return Align(arguments_.offset, 4); }
+  const std::uint8_t* Arguments() const { return arguments_.bytes; }
   DllAddresses& Addresses() { return addresses_; }
   void* ResultVariant() {
     resultVariantUsed_ = true;
@@ -126,7 +123,8 @@ class DllCallState {
   const ScriptValue& Value(const Item& item) const { return values_[item.position - 1]; }
   const std::u16string& Text(const Item& item) const { return texts_[item.position - 1]; }
   bool PassesNull(const Item& item) const { return Value(item).IsNull() || Text(item) == u"NULL"; }
-  Block& Current() { return blocks_[static_cast<std::size_t>(current_)]; }
+  Block& BlockAt(int block) { return block == 0 ? arguments_ : *structures_[static_cast<std::size_t>(block - 1)]; }
+  Block& Current() { return BlockAt(current_); }
   void Assign(const Item& item, const ScriptValue& value);
   void WriteBackItem(const Item& item);
   std::u16string TextFromStorage(const Item& item, bool toTerminator);
@@ -138,7 +136,10 @@ class DllCallState {
   const std::vector<ScriptValue>& values_;
   bool packed_;
 
-  std::vector<Block> blocks_;  // [0] the arguments, [n] structure n
+  // The stack arguments, and structure n at [n - 1]: allocated only when a
+  // declaration has structures, and never moved once their address is out.
+  Block arguments_;
+  std::vector<std::unique_ptr<Block>> structures_;
   int current_ = 0;
   std::vector<int> openStack_;  // enclosing blocks of the open structures
   std::size_t position_ = 0;
@@ -163,10 +164,10 @@ std::uint8_t* DllCallState::Place(std::size_t bytes, std::size_t alignment) {
 }
 
 void DllCallState::Enter() {
-  if (static_cast<int>(blocks_.size()) > kMaxStructures) throw BuildFailure{MsgId::DllArgumentMismatch, true};
+  if (static_cast<int>(structures_.size()) >= kMaxStructures) throw BuildFailure{MsgId::DllArgumentMismatch, true};
   openStack_.push_back(current_);
-  blocks_.emplace_back();
-  current_ = static_cast<int>(blocks_.size()) - 1;
+  structures_.push_back(std::make_unique<Block>());
+  current_ = static_cast<int>(structures_.size());
   std::memset(Current().bytes, 0, kBlockBytes);
 }
 
@@ -418,8 +419,7 @@ std::u16string DllCallState::TextFromStorage(const Item& item, bool toTerminator
   const std::int32_t base = item.code & ~kDllVarFlag;
   // An inline text lives in its structure; everything else in its private copy.
   const bool inlineText = item.block != 0 && (item.code & kDllVarFlag) == 0;
-  const std::uint8_t* bytes =
-      inlineText ? blocks_[static_cast<std::size_t>(item.block)].bytes + item.offset : storage.Bytes();
+  const std::uint8_t* bytes = inlineText ? BlockAt(item.block).bytes + item.offset : storage.Bytes();
   if (IsWideText(base)) {
     std::u16string text(storage.length / 2, u'\0');
     std::memcpy(text.data(), bytes, storage.length);
@@ -436,7 +436,7 @@ void DllCallState::WriteBackItem(const Item& item) {
   const bool isVar = (item.code & kDllVarFlag) != 0;
   const bool inStructure = item.block != 0;
   if (base == kDllVoid || item.passedNull) return;
-  const std::uint8_t* member = blocks_[static_cast<std::size_t>(item.block)].bytes + item.offset;
+  const std::uint8_t* member = BlockAt(item.block).bytes + item.offset;
   if (item.isArray) {
     Storage& storage = storage_[item.position - 1];
     const std::size_t size = DllLayoutOf(base).bytes;

@@ -21,7 +21,6 @@ using Strings = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 std::u16string W(std::string_view utf8) { return platform::Utf8ToWide(utf8); }
-std::string U(std::u16string_view text) { return platform::WideToUtf8(text); }
 
 // Looks at the argument block the call built; the function under test is a
 // lambda that may read and write through the addresses in it.

@@ -1,13 +1,27 @@
 #include "shell/engine_setup.h"
 
+#include <memory>
+
+#include "automation/input_state.h"
+#include "builtins/dll_call.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
+#include "platform/input.h"
+#if defined(_WIN32)
+#include "com/com_state.h"
+#include "com/dll_native.h"
+#endif
 
 namespace kobu {
 
 void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   InstallBuiltinLibrary(engine);
-  // FIXME: the dialog, window, input, image, DLL and COM layers plug in here
+  engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
+#if defined(_WIN32)
+  engine.UseDllBridge(std::make_unique<DllCaller>(com::MakeWin32DllNative()));
+  com::InstallComLayer(engine);
+#endif
+  // FIXME: the dialog, window and image layers plug in here
   // as they come; setup.noDialogs is for the dialogs.
   (void)setup;
 }

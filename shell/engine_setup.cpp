@@ -3,10 +3,15 @@
 #include <memory>
 
 #include "automation/input_state.h"
+#include "builtins/dll_call.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "forms/dialog_builtins.h"
 #include "platform/input.h"
+#if defined(_WIN32)
+#include "com/com_state.h"
+#include "com/dll_native.h"
+#endif
 
 namespace kobu {
 
@@ -15,7 +20,11 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
-  // FIXME: the window, image, DLL and COM layers plug in here as they come.
+#if defined(_WIN32)
+  engine.UseDllBridge(std::make_unique<DllCaller>(com::MakeWin32DllNative()));
+  com::InstallComLayer(engine);
+#endif
+  // FIXME: the window and image layers plug in here as they come.
 }
 
 }  // namespace kobu

@@ -1,13 +1,15 @@
 #include "shell/engine_setup.h"
 
+#include "automation/automation_library.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 
 namespace kobu {
 
 void EquipEngine(TUScript& engine, const EngineSetup& setup) {
-  InstallBuiltinLibrary(engine);
-  // FIXME: the dialog, window, input, image, DLL and COM layers plug in here
+  StandardLibrary& library = InstallBuiltinLibrary(engine);
+  InstallAutomation(engine, library);
+  // FIXME: the dialog, input, image, DLL and COM layers plug in here
   // as they come; setup.noDialogs is for the dialogs.
   (void)setup;
 }

@@ -50,10 +50,9 @@ constexpr std::array<SkipRow, 27> kSkipTable = {{
 // Tool tips and hint windows: never what a script looks for, visible or not.
 constexpr std::array<std::u16string_view, 2> kAlwaysSkippedClasses = {u"THINTWINDOW", u"TOOLTIPS_CLASS32"};
 
-bool Listed(WindowIdTable& windows, WindowHandle window, std::u16string& title, std::u16string& className) {
+// The filter's questions after title and class.
+bool Listed(WindowIdTable& windows, WindowHandle window, const std::u16string& title, const std::u16string& className) {
   platform::WindowSystem& system = windows.System();
-  title = UpperTrimmed(system.Text(window));
-  className = UpperTrimmed(system.ClassName(window));
   const bool visible = system.IsVisible(window);
   if (title.empty()) {
     if (!visible && system.Parent(window) != kNoWindow) return false;
@@ -71,12 +70,24 @@ bool Listed(WindowIdTable& windows, WindowHandle window, std::u16string& title, 
   return std::ranges::find(kAlwaysSkippedClasses, className) == kAlwaysSkippedClasses.end();
 }
 
-WindowList ListOf(WindowIdTable& windows, const std::vector<WindowHandle>& found) {
+bool ListedSafely(WindowIdTable& windows, WindowHandle window, const std::u16string& title,
+                  const std::u16string& className) {
+  // A window that closes while it is read is simply not listed.
+  try {
+    return Listed(windows, window, title, className);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+WindowList ListOf(WindowIdTable& windows, const std::vector<WindowHandle>& found, const TitleClassTest& mayMatch) {
+  platform::WindowSystem& system = windows.System();
   WindowList list;
-  std::u16string title;
-  std::u16string className;
   for (WindowHandle window : found) {
-    if (ListableWindow(windows, window, title, className)) list.Append(window, std::move(title), std::move(className));
+    std::u16string title = UpperTrimmed(system.Text(window));
+    std::u16string className = UpperTrimmed(system.ClassName(window));
+    if (mayMatch && !mayMatch(title, className)) continue;
+    if (ListedSafely(windows, window, title, className)) list.Append(window, std::move(title), std::move(className));
   }
   return list;
 }
@@ -103,18 +114,17 @@ bool InSkipTable(std::u16string_view title, std::u16string_view className) {
 }
 
 bool ListableWindow(WindowIdTable& windows, WindowHandle window, std::u16string& title, std::u16string& className) {
-  // A window that closes while it is read is simply not listed.
-  try {
-    return Listed(windows, window, title, className);
-  } catch (const std::exception&) {
-    return false;
-  }
+  title = UpperTrimmed(windows.System().Text(window));
+  className = UpperTrimmed(windows.System().ClassName(window));
+  return ListedSafely(windows, window, title, className);
 }
 
-WindowList ListTopWindows(WindowIdTable& windows) { return ListOf(windows, windows.System().TopLevelWindows()); }
+WindowList ListTopWindows(WindowIdTable& windows, const TitleClassTest& mayMatch) {
+  return ListOf(windows, windows.System().TopLevelWindows(), mayMatch);
+}
 
-WindowList ListDescendants(WindowIdTable& windows, WindowHandle parent) {
-  return ListOf(windows, windows.System().Descendants(parent));
+WindowList ListDescendants(WindowIdTable& windows, WindowHandle parent, const TitleClassTest& mayMatch) {
+  return ListOf(windows, windows.System().Descendants(parent), mayMatch);
 }
 
 }  // namespace kobu

@@ -4,6 +4,7 @@
 // system's Z order, topmost first). The listable-window filter leaves out the
 // system's helper windows and the program's own windows.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,12 @@ bool InSkipTable(std::u16string_view title, std::u16string_view className);
 // search may see it.
 bool ListableWindow(WindowIdTable& windows, WindowHandle window, std::u16string& title, std::u16string& className);
 
-WindowList ListTopWindows(WindowIdTable& windows);
-WindowList ListDescendants(WindowIdTable& windows, WindowHandle parent);
+// A search lists only the windows whose title and class it could take: the
+// filter's further questions cost a system call each (a server round trip
+// under Wine), and the search's result is the same without the others.
+using TitleClassTest = std::function<bool(const std::u16string& title, const std::u16string& className)>;
+
+WindowList ListTopWindows(WindowIdTable& windows, const TitleClassTest& mayMatch = nullptr);
+WindowList ListDescendants(WindowIdTable& windows, WindowHandle parent, const TitleClassTest& mayMatch = nullptr);
 
 }  // namespace kobu

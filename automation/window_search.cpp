@@ -148,9 +148,15 @@ std::u16string HalfWidthFold(std::u16string_view text) {
 
 WindowHandle FindTopWindow(WindowIdTable& windows, std::u16string_view title, std::u16string_view className,
                            std::uint32_t processId) {
-  const WindowList list = ListTopWindows(windows);
-  if (processId != 0) return FindByProcess(windows, list, processId);
+  if (processId != 0) return FindByProcess(windows, ListTopWindows(windows), processId);
   TitleMatcher matcher(title);
+  // Windows of the class with an empty title, or any title for pass 8.
+  const bool anyTitleOfClass = !className.empty() && (matcher.text().empty() || matcher.text() == kNoTitleMarker);
+  const WindowList list =
+      ListTopWindows(windows, [&](const std::u16string& windowTitle, const std::u16string& windowClass) {
+        if (!ClassMatches(windowClass, className)) return false;
+        return anyTitleOfClass || matcher.Exact(windowTitle) || matcher.Partial(windowTitle);
+      });
   if (WindowHandle found = RunPasses(windows, list, matcher, className, kTopPasses)) return found;
   if (className.empty()) return kNoWindow;
   if (matcher.text() == kNoTitleMarker) return FirstOfClass(list, className, true);
@@ -159,8 +165,11 @@ WindowHandle FindTopWindow(WindowIdTable& windows, std::u16string_view title, st
 }
 
 WindowHandle FindChildWindow(WindowIdTable& windows, WindowHandle parent, std::u16string_view title) {
-  const WindowList list = ListDescendants(windows, parent);
   TitleMatcher matcher(title);
+  const WindowList list =
+      ListDescendants(windows, parent, [&](const std::u16string& windowTitle, const std::u16string&) {
+        return matcher.Exact(windowTitle) || matcher.Partial(windowTitle);
+      });
   return RunPasses(windows, list, matcher, u"", kChildPasses);
 }
 

@@ -75,7 +75,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr, L"usage: window_search_bench FIXTURE.EXE\n");
     return 2;
   }
-  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" --windows main --extra " + std::to_wstring(kExtraWindows);
+  std::wstring command =
+      L"\"" + std::wstring(argv[1]) + L"\" --log NUL --windows main --extra " + std::to_wstring(kExtraWindows);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

@@ -27,6 +27,10 @@ WindowRect FromRect(const RECT& rect) {
 
 }  // namespace
 
+// The reading calls answer "nothing" for a handle that is no window by
+// themselves; an IsWindow first would double their cost under Wine, where
+// each asks the server about another process's window.
+
 std::vector<WindowHandle> Win32WindowSystem::TopLevelWindows() {
   std::vector<WindowHandle> windows;
   EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
@@ -44,58 +48,49 @@ std::vector<WindowHandle> Win32WindowSystem::Descendants(WindowHandle parent) {
 bool Win32WindowSystem::IsWindow(WindowHandle window) { return window != kNoWindow && ::IsWindow(ToHwnd(window)); }
 
 std::u16string Win32WindowSystem::Text(WindowHandle window) {
-  if (!IsWindow(window)) return {};
   wchar_t buffer[kTextBuffer] = {};
   return FromBuffer(buffer, GetWindowTextW(ToHwnd(window), buffer, kTextBuffer));
 }
 
 std::u16string Win32WindowSystem::ClassName(WindowHandle window) {
-  if (!IsWindow(window)) return {};
   wchar_t buffer[kTextBuffer] = {};
   return FromBuffer(buffer, GetClassNameW(ToHwnd(window), buffer, kTextBuffer));
 }
 
 std::u16string Win32WindowSystem::RealClassName(WindowHandle window) {
-  if (!IsWindow(window)) return {};
   wchar_t buffer[kTextBuffer] = {};
   const UINT length = RealGetWindowClassW(ToHwnd(window), buffer, kTextBuffer);
   if (length == 0) return ClassName(window);
   return FromBuffer(buffer, static_cast<int>(length));
 }
 
-bool Win32WindowSystem::IsVisible(WindowHandle window) { return IsWindow(window) && IsWindowVisible(ToHwnd(window)); }
+bool Win32WindowSystem::IsVisible(WindowHandle window) { return IsWindowVisible(ToHwnd(window)); }
 bool Win32WindowSystem::HasVisibleStyle(WindowHandle window) {
-  return IsWindow(window) && (GetWindowLongW(ToHwnd(window), GWL_STYLE) & WS_VISIBLE) != 0;
+  return (GetWindowLongW(ToHwnd(window), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-bool Win32WindowSystem::IsEnabled(WindowHandle window) { return IsWindow(window) && IsWindowEnabled(ToHwnd(window)); }
-bool Win32WindowSystem::IsMinimized(WindowHandle window) { return IsWindow(window) && IsIconic(ToHwnd(window)); }
+bool Win32WindowSystem::IsEnabled(WindowHandle window) { return IsWindowEnabled(ToHwnd(window)); }
+bool Win32WindowSystem::IsMinimized(WindowHandle window) { return IsIconic(ToHwnd(window)); }
 
 bool Win32WindowSystem::IsMdiChild(WindowHandle window) {
-  return IsWindow(window) && (GetWindowLongW(ToHwnd(window), GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
+  return (GetWindowLongW(ToHwnd(window), GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
 }
 
-WindowHandle Win32WindowSystem::Parent(WindowHandle window) {
-  return IsWindow(window) ? FromHwnd(GetParent(ToHwnd(window))) : kNoWindow;
-}
+WindowHandle Win32WindowSystem::Parent(WindowHandle window) { return FromHwnd(GetParent(ToHwnd(window))); }
 
-WindowHandle Win32WindowSystem::Owner(WindowHandle window) {
-  return IsWindow(window) ? FromHwnd(GetWindow(ToHwnd(window), GW_OWNER)) : kNoWindow;
-}
+WindowHandle Win32WindowSystem::Owner(WindowHandle window) { return FromHwnd(GetWindow(ToHwnd(window), GW_OWNER)); }
 
-bool Win32WindowSystem::HasChildWindow(WindowHandle window) {
-  return IsWindow(window) && GetWindow(ToHwnd(window), GW_CHILD) != nullptr;
-}
+bool Win32WindowSystem::HasChildWindow(WindowHandle window) { return GetWindow(ToHwnd(window), GW_CHILD) != nullptr; }
 
 WindowRect Win32WindowSystem::Rect(WindowHandle window) {
   RECT rect{};
-  if (!IsWindow(window) || !GetWindowRect(ToHwnd(window), &rect)) return {};
+  if (!GetWindowRect(ToHwnd(window), &rect)) return {};
   return FromRect(rect);
 }
 
 WindowRect Win32WindowSystem::ClientRect(WindowHandle window) {
   RECT rect{};
-  if (!IsWindow(window) || !GetClientRect(ToHwnd(window), &rect)) return {};
+  if (!GetClientRect(ToHwnd(window), &rect)) return {};
   POINT origin{0, 0};
   ClientToScreen(ToHwnd(window), &origin);
   return {static_cast<int>(origin.x), static_cast<int>(origin.y), static_cast<int>(origin.x + rect.right),
@@ -106,7 +101,7 @@ WindowHandle Win32WindowSystem::Foreground() { return FromHwnd(GetForegroundWind
 
 std::uint32_t Win32WindowSystem::ProcessId(WindowHandle window) {
   DWORD processId = 0;
-  if (IsWindow(window)) GetWindowThreadProcessId(ToHwnd(window), &processId);
+  GetWindowThreadProcessId(ToHwnd(window), &processId);
   return processId;
 }
 

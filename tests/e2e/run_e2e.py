@@ -86,20 +86,19 @@ def end_leftovers(prefix, keep):
     return sorted(left.values())
 
 
-def run_one(path, args, prefix, work_root):
+def run_one(path, args, prefix, work_root, lang):
     text = run_scripts.read_script(path)
-    expected = run_scripts.parse_expectations(text)
+    expected = run_scripts.parse_expectations(text, lang)
     if "wine" in expected["skip"]:
         return None, ""
     timeout = int(m.group(1)) if (m := TIMEOUT.search(text)) else args.timeout
-    name = os.path.splitext(os.path.relpath(path, HERE))[0].replace(os.sep, "_")
+    name = os.path.splitext(os.path.relpath(path, HERE))[0].replace(os.sep, "_") + "_" + lang
     work = os.path.join(work_root, name)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     log = os.path.join(work, "fixture.log")
     parameters = [wine_path(args.fixture), wine_path(log), wine_path(work)] + expected["args"]
-    options = ["--lang=" + expected["lang"], "--no-dialogs"] + (["--check"] if expected["check"] else [])
-    command = ["wine", args.kobuc] + options + [wine_path(path)] + parameters
+    command = ["wine", args.kobuc] + run_scripts.kobuc_options(expected) + [wine_path(path)] + parameters
     env = dict(os.environ)
     if expected["locale"] in run_scripts.LOCALES:
         env["LC_ALL"] = run_scripts.LOCALES[expected["locale"]][0]
@@ -124,40 +123,13 @@ def run_one(path, args, prefix, work_root):
         stdout, stderr = out.read(), err.read()
     left = end_leftovers(prefix, keep)
     if status is not None:
-        problems += run_scripts_compare(expected, stdout, stderr, status)
+        problems += run_scripts.compare(expected, stdout, stderr, status)
     if problems and os.path.exists(log):
         with open(log, encoding="utf-8", errors="replace") as f:
             problems.append("fixture log:\n  " + "  ".join(f.readlines()[-40:]).rstrip())
     if left:
         print("  (ended what the test left running: %s)" % ", ".join(left))
     return not problems, "\n".join(problems), elapsed
-
-
-def run_scripts_compare(expected, stdout, stderr, status):
-    """The golden runner's comparison of standard output, standard error and
-    exit status; answers the problems found."""
-    out = stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
-    if out and out[-1] == "":
-        out.pop()
-    out = [line.rstrip() for line in out]
-    err = [line.rstrip() for line in stderr.decode("utf-8", "replace").replace("\r", "\n").split("\n")]
-    err = [line for line in err if line]
-    problems = []
-    if out != expected["stdout"]:
-        problems.append("stdout:\n  expected %r\n  got      %r" % (expected["stdout"], out))
-    position = 0
-    for wanted in expected["stderr"]:
-        while position < len(err) and err[position] != wanted:
-            position += 1
-        if position == len(err):
-            problems.append("stderr lacks %r\n  got %r" % (wanted, err))
-            break
-        position += 1
-    if not expected["stderr"] and err:
-        problems.append("unexpected stderr %r" % err)
-    if status != expected["exit"]:
-        problems.append("exit status %d, expected %d" % (status, expected["exit"]))
-    return problems
 
 
 def collect(paths):
@@ -191,9 +163,13 @@ def main():
     scripts = collect([os.path.abspath(p) for p in args.paths] or [HERE])
     passed = failed = skipped = 0
     for round_number in range(args.repeat):
-        for script in scripts:
-            ok, detail, *timing = run_one(script, args, prefix, work_root)
+        runs = [(script, lang) for script in scripts
+                for lang in run_scripts.expectation_languages(run_scripts.read_script(script))]
+        for script, lang in runs:
+            ok, detail, *timing = run_one(script, args, prefix, work_root, lang)
             name = os.path.relpath(script, HERE)
+            if sum(1 for other, _ in runs if other == script) > 1:
+                name += " [%s]" % lang
             if ok is None:
                 skipped += 1
                 continue

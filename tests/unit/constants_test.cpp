@@ -18,7 +18,7 @@
 namespace kobu {
 namespace {
 
-std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); }
+using testing::Utf8;
 
 class ConstantsTest : public ::testing::Test {
  protected:

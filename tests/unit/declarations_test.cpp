@@ -7,41 +7,12 @@
 #include "engine/engine.h"
 #include "engine/option_table.h"
 #include "fake_library.h"
+#include "test_host.h"
 
 namespace kobu {
 namespace {
 
-class RecordingHost : public platform::Host {
- public:
-  void ProcessMessages() override {}
-  void WriteOutput(std::u16string_view text) override {}
-  void ShowMessage(std::u16string_view text, std::u16string_view caption) override { shown.emplace_back(text); }
-  std::vector<std::u16string> shown;
-};
-
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using testing::Utf8;
 
 // Feeds statements to the pass one by one, as the loader does.
 struct Declared {
@@ -60,7 +31,7 @@ struct Declared {
     return names;
   }
 
-  RecordingHost host;
+  testing::TestHost host;
   TUScript engine;
 };
 
@@ -117,8 +88,8 @@ TEST(DeclarationsFunctions, BadAndRepeatedFunctionNamesAreReportedAtOnce) {
     for (Language language : {Language::English, Language::Japanese}) {
       Declared d(c.statements, language);
       EXPECT_TRUE(d.engine.RunFailed) << c.english;
-      ASSERT_EQ(d.host.shown.size(), 1u) << c.english;
-      EXPECT_EQ(Utf8(d.host.shown[0]), language == Language::English ? c.english : c.japanese);
+      ASSERT_EQ(d.host.messages.size(), 1u) << c.english;
+      EXPECT_EQ(d.host.messages[0].text, language == Language::English ? c.english : c.japanese);
     }
   }
 }
@@ -209,7 +180,7 @@ double FakeNumericConstant(std::u16string_view name) { return name == u"VK_A" ? 
 std::u16string FakeTextConstant(std::u16string_view name) { return name == u"GET_CUR_DIR" ? u"C:\\" : u""; }
 
 TEST(DeclarationsMarks, LibraryConstantsAreReservedNames) {
-  RecordingHost host;
+  testing::TestHost host;
   TUScript engine(host, Language::Japanese);
   engine.ResetDeclarations();
   testing::FakeLibrary& library = testing::UseFakeLibrary(engine);
@@ -522,10 +493,10 @@ TEST(DeclarationsConstructors, ConstructorMayNotTakeArguments) {
     Declared d({u"MODULE M 0", u"PROCEDURE M(A)", u"FEND", u"ENDMODULE"}, language);
     EXPECT_FALSE(d.engine.CheckConstructorArguments());
     EXPECT_TRUE(d.engine.RunFailed);
-    ASSERT_EQ(d.host.shown.size(), 1u);
-    EXPECT_EQ(Utf8(d.host.shown[0]), language == Language::English
-                                         ? "Argument is not put on the constructor function\rPROCEDURE M(A)"
-                                         : "コンストラクタ関数に引数は付けられません\rPROCEDURE M(A)");
+    ASSERT_EQ(d.host.messages.size(), 1u);
+    EXPECT_EQ(d.host.messages[0].text, language == Language::English
+                                           ? "Argument is not put on the constructor function\rPROCEDURE M(A)"
+                                           : "コンストラクタ関数に引数は付けられません\rPROCEDURE M(A)");
     EXPECT_EQ(Utf8(d.engine.CurrentText), "PROCEDURE M(A)");
   }
   Declared fine({u"MODULE M 0", u"PROCEDURE M( )", u"FEND", u"PROCEDURE P(A)", u"FEND", u"ENDMODULE"});
@@ -534,7 +505,7 @@ TEST(DeclarationsConstructors, ConstructorMayNotTakeArguments) {
   // With a marked statement the syntax check speaks first.
   Declared marked({u"MODULE M 0", u"PROCEDURE M(A)", u"FEND", u"X = 1", u"ENDMODULE"});
   EXPECT_TRUE(marked.engine.CheckConstructorArguments());
-  EXPECT_TRUE(marked.host.shown.empty());
+  EXPECT_TRUE(marked.host.messages.empty());
 }
 
 TEST(DeclarationsState, ResetClearsTablesOptionsAndPassState) {

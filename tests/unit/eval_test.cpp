@@ -7,19 +7,12 @@
 #include "engine/eval_compile.h"
 #include "engine/value.h"
 #include "platform/codepage.h"
+#include "test_host.h"
 
 namespace kobu {
 namespace {
 
-class RecordingHost : public platform::Host {
- public:
-  void ProcessMessages() override {}
-  void WriteOutput(std::u16string_view) override {}
-  void ShowMessage(std::u16string_view text, std::u16string_view) override { messages.emplace_back(text); }
-  std::vector<std::u16string> messages;
-};
-
-std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); }
+using testing::Utf8;
 
 class EvalTest : public ::testing::Test {
  protected:
@@ -40,7 +33,7 @@ class EvalTest : public ::testing::Test {
     host.messages.clear();
   }
 
-  RecordingHost host;
+  testing::TestHost host;
   TUScript engine;
 };
 
@@ -130,7 +123,7 @@ TEST_F(EvalTest, OperatorsPrecedenceAndKinds) {
     ScriptValue value = Eval(c.expression, &failed);
     EXPECT_FALSE(failed) << Utf8(c.expression);
     EXPECT_EQ(Describe(value), c.expected) << Utf8(c.expression);
-    EXPECT_TRUE(host.messages.empty()) << Utf8(c.expression) << ": " << Utf8(host.messages.front());
+    EXPECT_TRUE(host.messages.empty()) << Utf8(c.expression) << ": " << host.messages.front().text;
     Recover();
   }
 }
@@ -229,7 +222,7 @@ TEST_F(EvalTest, ErrorsReportTheirMessageAndYieldZero) {
     EXPECT_TRUE(failed) << Utf8(text);
     EXPECT_EQ(Describe(value), "Int32 0") << Utf8(text);
     ASSERT_EQ(host.messages.size(), 1u) << Utf8(text);
-    EXPECT_NE(host.messages[0].find(u"a type isn't correct. or overflow."), std::u16string::npos) << Utf8(text);
+    EXPECT_NE(host.messages[0].text.find("a type isn't correct. or overflow."), std::string::npos) << Utf8(text);
     EXPECT_TRUE(engine.RunFailed);
     Recover();
   }
@@ -241,7 +234,7 @@ TEST_F(EvalTest, CheckModeUsesItsOwnMessageAndTakesModByZero) {
   Eval(u"1 +", &failed);
   EXPECT_TRUE(failed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].find(u"expression is wrong. or a type isn't correct."), std::u16string::npos);
+  EXPECT_NE(host.messages[0].text.find("expression is wrong. or a type isn't correct."), std::string::npos);
   Recover();
   EXPECT_EQ(Describe(Eval(u"5 MOD 0", &failed)), "Double 0");
   EXPECT_FALSE(failed);
@@ -252,7 +245,7 @@ TEST_F(EvalTest, AnErrorReportedInsideStopsWithoutASecondMessage) {
   Eval(u"UNDECLARED_NAME + 1", &failed);
   EXPECT_TRUE(failed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].find(u"UNDECLARED_NAME"), std::u16string::npos);
+  EXPECT_NE(host.messages[0].text.find("UNDECLARED_NAME"), std::string::npos);
 }
 
 TEST_F(EvalTest, CallsAndMemberPathsGoToTheirLayers) {
@@ -261,12 +254,12 @@ TEST_F(EvalTest, CallsAndMemberPathsGoToTheirLayers) {
   EXPECT_TRUE(failed);
   ASSERT_EQ(host.messages.size(), 1u);
   // The dispatcher has said why; the evaluator adds no message of its own.
-  EXPECT_EQ(host.messages[0].find(u"a type isn't correct"), std::u16string::npos);
+  EXPECT_EQ(host.messages[0].text.find("a type isn't correct"), std::string::npos);
   Recover();
   Eval(u"OBJ.Value", &failed);
   EXPECT_TRUE(failed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].find(u"COM_Error:"), 0u) << Utf8(host.messages[0]);
+  EXPECT_EQ(host.messages[0].text.find("COM_Error:"), 0u) << host.messages[0].text;
 }
 
 TEST_F(EvalTest, NestingIsBoundedWithoutRecursion) {
@@ -278,7 +271,7 @@ TEST_F(EvalTest, NestingIsBoundedWithoutRecursion) {
   EXPECT_EQ(Describe(Eval(text, &failed)), "Int32 0");
   EXPECT_TRUE(failed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].find(u"nested too deeply"), std::u16string::npos);
+  EXPECT_NE(host.messages[0].text.find("nested too deeply"), std::string::npos);
   Recover();
 
   std::u16string fine(kMaxExpressionNesting - 1, u'(');
@@ -355,13 +348,13 @@ TEST_F(EvalTest, ReadDirectlyAndFromStoredCodeAlike) {
     bool failed = false;
     const std::string expected = Describe(Eval(text, &failed));
     const bool expectedFailed = failed;
-    const std::vector<std::u16string> expectedMessages = host.messages;
+    const std::size_t expectedMessages = host.messages.size();
     Recover();
     for (int round = 0; round < 3; ++round) {
       const std::string got = Describe(engine.Evaluate(text, stored, &failed));
       EXPECT_EQ(got, expected) << Utf8(text) << " round " << round;
       EXPECT_EQ(failed, expectedFailed) << Utf8(text) << " round " << round;
-      EXPECT_EQ(host.messages.size(), expectedMessages.size()) << Utf8(text) << " round " << round;
+      EXPECT_EQ(host.messages.size(), expectedMessages) << Utf8(text) << " round " << round;
       Recover();
       stored.exitFlag = false;
     }

@@ -15,6 +15,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "shell/settings_file.h"
+#include "test_files.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -22,17 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); }
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testing::ReadBytes;
+using testing::Utf8;
+using testing::WriteBytes;
 
 // A script path for a file of the test folder, as a script literal.
 std::u16string Literal(const fs::path& path) {
@@ -44,22 +37,8 @@ std::u16string Literal(const fs::path& path) {
 
 class FileBuiltinsTest : public ::testing::Test {
  protected:
-  FileBuiltinsTest() : engine(host, Language::English) {
-    InstallBuiltinLibrary(engine);
-    folder = fs::temp_directory_path() /
-             ("kobu_file_builtins_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  ~FileBuiltinsTest() override {
-    engine.EndRun();
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(folder, ignored);
-  }
+  FileBuiltinsTest() : engine(host, Language::English) { InstallBuiltinLibrary(engine); }
+  ~FileBuiltinsTest() override { engine.EndRun(); }
 
   ScriptValue Call(std::u16string_view name, std::u16string_view arguments) {
     ScriptValue result = ScriptValue::Int32(0);
@@ -76,9 +55,11 @@ class FileBuiltinsTest : public ::testing::Test {
   std::u16string Id(int id) { return platform::Utf8ToWide(std::to_string(id)); }
   std::string LastError() const { return host.messages.empty() ? std::string() : host.messages.back().text; }
 
+  // Removed last: the engine closes its files first.
+  testing::TempFolder temp;
+  fs::path folder = temp.path();
   testing::TestHost host;
   TUScript engine;
-  fs::path folder;
 };
 
 // ---- encodings
@@ -190,8 +171,7 @@ class ReadOnlyFileTest : public FileBuiltinsTest {
   void SetUp() override {
     path = folder / "locked.txt";
     WriteBytes(path, "keep\r\n");
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    testing::MakeReadOnly(path);
   }
   fs::path path;
 };
@@ -220,8 +200,7 @@ TEST_F(ReadOnlyFileTest, CloseReportsAndKeepsTheOldContent) {
 TEST_F(ReadOnlyFileTest, WriteIniThatFailsIsReported) {
   const fs::path ini = folder / "locked.ini";
   WriteBytes(ini, "[S]\r\nK=1\r\n");
-  fs::permissions(ini, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
+  testing::MakeReadOnly(ini);
   Call(u"WRITEINI", u"\"S\", \"K\", \"2\", " + Literal(ini));
   EXPECT_EQ(LastError(), Utf8(ini.u16string()) + "：Can't be written in");
   EXPECT_EQ(ReadBytes(ini), "[S]\r\nK=1\r\n");

@@ -4,20 +4,12 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/host.h"
+#include "test_host.h"
 
 namespace kobu {
 namespace {
 
 using Lines = std::vector<std::u16string>;
-
-class RecordingHost : public platform::Host {
- public:
-  void ProcessMessages() override {}
-  void WriteOutput(std::u16string_view text) override {}
-  void ShowMessage(std::u16string_view text, std::u16string_view caption) override { shown.emplace_back(text); }
-  std::vector<std::u16string> shown;
-};
 
 std::u16string Err(std::u16string_view message) { return u"__KOBU_ERROR_ARI__" + std::u16string(message); }
 
@@ -45,7 +37,7 @@ class LoaderTest : public ::testing::Test {
     return -1;
   }
 
-  RecordingHost host_;
+  testing::TestHost host_;
   std::unique_ptr<TUScript> engine_;
 };
 
@@ -90,7 +82,7 @@ TEST_F(LoaderTest, MemberAfterParenthesesBecomesIndexedForm) {
   };
   for (const Case& c : cases) {
     Load(Main({c.line}));
-    EXPECT_GE(Find(c.statement), 0) << testing::PrintToString(c.line);
+    EXPECT_GE(Find(c.statement), 0) << ::testing::PrintToString(c.line);
   }
 }
 
@@ -98,7 +90,7 @@ TEST_F(LoaderTest, UnbalancedParenthesesBeforeMemberIsSyntaxError45) {
   for (std::u16string line : {u"X = F(1)).VALUE", u"X = (F(1).VALUE", u"X = A).B + (C"}) {
     Load(Main({line}));
     const int marked = Find(Err(u"SyntaxError-45"));
-    ASSERT_GE(marked, 0) << testing::PrintToString(line);
+    ASSERT_GE(marked, 0) << ::testing::PrintToString(line);
     EXPECT_EQ(engine().SourceLine(marked), u"1," + line);
     EXPECT_FALSE(engine().RunFailed);  // the syntax check reports it with its line
   }
@@ -129,7 +121,7 @@ TEST_F(LoaderTest, LineNumbersRestartPerFileAndSkipTheWrapperFend) {
   const char16_t* expected[] = {u"0,", u"1,", u"2,", u"2,", u"3,", u"4,", u"0,", u"1,", u"2,", u"2,", u"3,", u"4,"};
   for (std::size_t i = 0; i < statements().size(); ++i) {
     EXPECT_TRUE(engine().SourceLine(i).starts_with(expected[i]))
-        << i << ": " << testing::PrintToString(engine().SourceLine(i));
+        << i << ": " << ::testing::PrintToString(engine().SourceLine(i));
   }
 }
 
@@ -158,11 +150,12 @@ TEST_F(LoaderTest, OpenModuleAndTextBlockAreReportedAtOnce) {
       {{u"PROCEDURE __MAIN__()", u"TEXTBLOCK T", u"abc"}, Language::Japanese, u"ENDTEXTBLOCKの定義が無い"},
   };
   for (const Case& c : cases) {
-    host_.shown.clear();
+    host_.messages.clear();
     Load(c.lines, c.language);
     EXPECT_TRUE(engine().RunFailed);
-    ASSERT_FALSE(host_.shown.empty());
-    EXPECT_NE(host_.shown.front().find(c.message), std::u16string::npos) << testing::PrintToString(host_.shown.front());
+    ASSERT_FALSE(host_.messages.empty());
+    EXPECT_NE(host_.messages.front().text.find(testing::Utf8(c.message)), std::string::npos)
+        << host_.messages.front().text;
   }
 }
 
@@ -186,7 +179,7 @@ TEST_F(LoaderTest, DeepNestingLoads) {
   Load(Main(body));
   EXPECT_FALSE(engine().RunFailed);
   for (const std::u16string& statement : statements()) {
-    ASSERT_FALSE(statement.starts_with(u"__KOBU_ERROR_ARI__")) << testing::PrintToString(statement);
+    ASSERT_FALSE(statement.starts_with(u"__KOBU_ERROR_ARI__")) << ::testing::PrintToString(statement);
   }
   EXPECT_EQ(statements()[1].substr(0, 3), u"2# ");
 }

@@ -18,21 +18,16 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "shell/settings_keys.h"
+#include "test_files.h"
 
 namespace kobu {
 namespace {
 
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::MakeReadOnly;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); }
 
@@ -41,16 +36,6 @@ std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); 
 std::u16string AnsiText() { return platform::AnsiCodePage() == 932 ? u"日本語" : u"café"; }
 // Hangul is in neither code page 932 nor 1252.
 constexpr std::u16string_view kNonAnsiText = u"한국어";
-
-void MakeReadOnly(const fs::path& path) {
-  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-}
-
-void MakeWritable(const fs::path& path) {
-  std::error_code ignored;
-  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
-}
 
 // A fresh folder with an "exe" folder and an application-data folder in it.
 class SettingsFileTest : public ::testing::Test {
@@ -62,11 +47,7 @@ class SettingsFileTest : public ::testing::Test {
     exeDir_ = root_ / "exe";
     appData_ = root_ / "appdata" / "KOBU";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    for (auto& entry : fs::recursive_directory_iterator(root_, ignored)) MakeWritable(entry.path());
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { testing::RemoveTree(root_); }
 
   SettingsFile MakeSettings() { return SettingsFile(exeDir_.u16string(), u"kobu.exe", appData_.u16string()); }
   fs::path ExeIni() const { return exeDir_ / "KOBU.INI"; }

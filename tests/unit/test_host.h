@@ -13,6 +13,9 @@
 
 namespace kobu::testing {
 
+// Engine text in UTF-8, so that comparisons and failures read well.
+inline std::string Utf8(std::u16string_view text) { return platform::WideToUtf8(text); }
+
 class TestHost : public platform::Host {
  public:
   struct Shown {

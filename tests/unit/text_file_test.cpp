@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "test_files.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -99,52 +100,9 @@ std::u16string DataPath(const char* name) {
   return platform::Utf8ToWide(std::string(KOBU_TEST_DATA) + "/text_file/" + name);
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Makes everything below the path writable again (a test may leave a
-// read-only file, which Windows refuses to delete) and removes it.
-void RemoveTree(const std::filesystem::path& path) {
-  std::error_code ignored;
-  if (std::filesystem::exists(path, ignored)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                   ignored);
-    }
-  }
-  std::filesystem::remove_all(path, ignored);
-}
-
-// A fresh folder per test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ =
-        std::filesystem::temp_directory_path() / (std::string("kobu_") + info->test_suite_name() + "_" + info->name());
-    RemoveTree(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { RemoveTree(path_); }
-  const std::filesystem::path& path() const { return path_; }
-  std::u16string File(const char* name) const { return (path_ / name).u16string(); }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 using Lines = std::vector<std::u16string>;
 

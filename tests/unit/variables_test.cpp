@@ -8,17 +8,11 @@
 #include "engine/engine.h"
 #include "engine/hash_table.h"
 #include "fake_library.h"
+#include "platform/codepage.h"
+#include "test_host.h"
 
 namespace kobu {
 namespace {
-
-class RecordingHost : public platform::Host {
- public:
-  void ProcessMessages() override {}
-  void WriteOutput(std::u16string_view) override {}
-  void ShowMessage(std::u16string_view text, std::u16string_view) override { messages.emplace_back(text); }
-  std::vector<std::u16string> messages;
-};
 
 double TestNumericConstant(std::u16string_view name) {
   if (name == u"HASH_KEY") return 101;
@@ -47,7 +41,7 @@ class VariablesTest : public ::testing::Test {
   std::u16string TakeError() {
     EXPECT_TRUE(engine_.RunFailed);
     EXPECT_EQ(host_.messages.size(), 1u);
-    std::u16string message = host_.messages.empty() ? u"" : host_.messages.back();
+    std::u16string message = host_.messages.empty() ? u"" : platform::Utf8ToWide(host_.messages.back().text);
     message = message.substr(0, message.find_first_of(u"\r\n"));
     host_.messages.clear();
     engine_.RunFailed = false;
@@ -56,10 +50,10 @@ class VariablesTest : public ::testing::Test {
   }
   void ExpectNoError() {
     EXPECT_FALSE(engine_.RunFailed);
-    EXPECT_TRUE(host_.messages.empty()) << std::string(host_.messages.front().begin(), host_.messages.front().end());
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages.front().text;
   }
 
-  RecordingHost host_;
+  testing::TestHost host_;
   TUScript engine_;
   THensuFmt frame_;
 };

@@ -5,6 +5,7 @@
 
 #include "automation/bring_to_front.h"
 #include "automation/get_id.h"
+#include "automation/input_state.h"
 #include "automation/window_builtins.h"
 #include "automation/window_waits.h"
 #include "builtins/dispatch.h"
@@ -99,7 +100,8 @@ void BuiltinActivateWindow(BuiltinCall& call) {
   const int y = Int32Argument(args, 2);
   const int width = Int32Argument(args, 3);
   const int height = Int32Argument(args, 4);
-  // FIXME: x and y become the last mouse origin once the input layer keeps it.
+  // Mouse positions that follow are taken relative to this window's place.
+  if (auto* input = engine.Extension<InputState>()) input->MouseOrigin = {x, y};
   CompensatedWait(engine, args.Integers[5]);
   std::int64_t id = args.Integers[0];
   if (id < 0) return;

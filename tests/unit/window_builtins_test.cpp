@@ -3,6 +3,7 @@
 #include <string>
 
 #include "automation/bring_to_front.h"
+#include "automation/input_state.h"
 #include "platform/codepage.h"
 #include "window_test_desktop.h"
 
@@ -233,6 +234,7 @@ TEST_F(WindowBuiltinTest, AcwActivatesMovesAndSizes) {
   EXPECT_EQ(t.desktop->Foreground(), window);
   Eval(u"ACW(" + id + u", 50, 60)");
   EXPECT_EQ(LastAction(), "place " + w + " 50 60 100 100 move");
+  EXPECT_EQ(t.engine.Extension<InputState>()->MouseOrigin.y, 60) << "the mouse origin follows the window";
   Eval(u"ACW(" + id + u", 50, 60, 300, 200)");
   EXPECT_EQ(LastAction(), "place " + w + " 50 60 300 200 size");
   EXPECT_TRUE(Did("show " + w + " restore"));

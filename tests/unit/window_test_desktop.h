@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "automation/automation_library.h"
+#include "automation/input_state.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "platform/headless/fake_window_system.h"
+#include "platform/input.h"
 #include "test_host.h"
 
 namespace kobu::testing {
@@ -18,6 +20,7 @@ struct WindowTestDesktop {
     auto owned = std::make_unique<platform::FakeWindowSystem>();
     desktop = owned.get();
     InstallAutomation(engine, InstallBuiltinLibrary(engine), std::move(owned));
+    engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
   }
   WindowIdTable& windows() { return WindowsOf(engine); }
 

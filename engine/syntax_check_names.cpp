@@ -199,6 +199,11 @@ void CheckAssignmentTarget(TUScript& engine, std::u16string_view target, const S
     case NameKind::Unknown:
       break;
   }
+  // An event procedure hands values back through EVENT_PRM's elements.
+  if (parts.hasBrackets && IsRunTimeListName(name)) {
+    CheckIndexes(engine, parts, frame);
+    return;
+  }
   if (engine.ResolveGlobal(name, frame, GlobalTable::Constants) >= 0 ||
       engine.ResolveGlobal(name, frame, GlobalTable::TextBlocks) >= 0) {
     Report(engine, MsgId::CheckConstantAssigned, frame);

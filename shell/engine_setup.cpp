@@ -4,9 +4,14 @@
 
 #include "automation/automation_library.h"
 #include "automation/input_state.h"
+#include "builtins/dll_call.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "platform/input.h"
+#if defined(_WIN32)
+#include "com/com_state.h"
+#include "com/dll_native.h"
+#endif
 
 namespace kobu {
 
@@ -14,7 +19,11 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
-  // FIXME: the dialog, image, DLL and COM layers plug in here
+#if defined(_WIN32)
+  engine.UseDllBridge(std::make_unique<DllCaller>(com::MakeWin32DllNative()));
+  com::InstallComLayer(engine);
+#endif
+  // FIXME: the dialog and image layers plug in here
   // as they come; setup.noDialogs is for the dialogs.
   (void)setup;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "automation/automation_library.h"
 #include "automation/input_state.h"
 #include "builtins/dll_call.h"
 #include "builtins/library.h"
@@ -17,6 +18,7 @@ namespace kobu {
 
 void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
+  InstallAutomation(engine, library);
   engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
@@ -24,7 +26,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   engine.UseDllBridge(std::make_unique<DllCaller>(com::MakeWin32DllNative()));
   com::InstallComLayer(engine);
 #endif
-  // FIXME: the window and image layers plug in here as they come.
+  // FIXME: the image layer plugs in here as it comes.
 }
 
 }  // namespace kobu

@@ -301,6 +301,17 @@ class TUScript {
   // atomically so that script threads may draw at the same time.
   std::atomic<std::uint64_t> RandomState{0};
 
+  // ---- window search state (automation/): which search came last and
+  // whether the script acted since, so that GETID waits longer for a window
+  // that an action is about to open.
+  std::u16string LastSearchTitle;       // title of the previous default-wait GETID
+  std::atomic<bool> SearchLock{false};  // guards LastSearchTitle against a script thread
+  std::u16string LastGetIdTitle;        // title of the main thread's last GETID (ACW with ID 0)
+  // Set by EXEC, CTRLWIN CLOSE/CLOSE2, a left-button release, an Enter release,
+  // SCKEY and THREAD; cleared by a right-button release, a default-wait GETID
+  // of a new title, and at load.
+  std::atomic<bool> ActionSinceSearch{false};
+
   // ---- script threads (threads.cpp, script_thread.cpp)
   // One thread executes script code at a time: the main script and every
   // script thread hold Lock while they run and give it up around waits (see

@@ -209,6 +209,7 @@ void TUScript::ResetRunState() {
   ComErrorFlag = false;
   ComErrorIgnore = false;
   CheckMode = false;
+  ActionSinceSearch = false;
   CurrentText.clear();
   StartDirectory = platform::CurrentDirectory();
   MainThreadId = std::this_thread::get_id();

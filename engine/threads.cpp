@@ -100,6 +100,8 @@ void TUScript::StartThread(std::unique_ptr<THensuFmt> frame, THensuFmt& caller) 
     harnessHoldsLock_ = true;
   }
   ThreadsUsed = true;
+  // A new thread may open windows that the next GETID has to wait for.
+  ActionSinceSearch = true;
   int free = -1;
   for (int slot = 0; slot < kThreadSlotCount; ++slot) {
     auto& thread = ThreadSlots[static_cast<std::size_t>(slot)];

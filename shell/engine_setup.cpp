@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "automation/automation_library.h"
 #include "automation/input_state.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
@@ -10,9 +11,10 @@
 namespace kobu {
 
 void EquipEngine(TUScript& engine, const EngineSetup& setup) {
-  InstallBuiltinLibrary(engine);
+  StandardLibrary& library = InstallBuiltinLibrary(engine);
+  InstallAutomation(engine, library);
   engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
-  // FIXME: the dialog, window, input, image, DLL and COM layers plug in here
+  // FIXME: the dialog, image, DLL and COM layers plug in here
   // as they come; setup.noDialogs is for the dialogs.
   (void)setup;
 }

@@ -1,0 +1,47 @@
+#pragma once
+// An engine equipped with the window layer over a scripted desktop, for the
+// tests of the window logic and the window built-ins.
+
+#include <memory>
+
+#include "automation/automation_library.h"
+#include "automation/window_id_table.h"
+#include "builtins/library.h"
+#include "engine/engine.h"
+#include "platform/headless/fake_window_system.h"
+#include "test_host.h"
+
+namespace kobu::testing {
+
+struct WindowTestDesktop {
+  WindowTestDesktop() : engine(host, Language::English) {
+    auto owned = std::make_unique<platform::FakeWindowSystem>();
+    desktop = owned.get();
+    InstallAutomation(engine, InstallBuiltinLibrary(engine), std::move(owned));
+  }
+  WindowIdTable& windows() { return WindowsOf(engine); }
+
+  // A visible top-level window.
+  WindowHandle Top(std::u16string title, std::u16string className, platform::FakeWindow more = {}) {
+    more.title = std::move(title);
+    more.className = std::move(className);
+    return desktop->Add(std::move(more));
+  }
+  WindowHandle Child(WindowHandle parent, std::u16string title, std::u16string className,
+                     platform::FakeWindow more = {}) {
+    more.parent = parent;
+    return Top(std::move(title), std::move(className), std::move(more));
+  }
+
+  TestHost host;
+  TUScript engine;
+  platform::FakeWindowSystem* desktop = nullptr;
+};
+
+inline platform::FakeWindow Hidden() {
+  platform::FakeWindow window;
+  window.visible = false;
+  return window;
+}
+
+}  // namespace kobu::testing

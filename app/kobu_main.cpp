@@ -1,5 +1,7 @@
-// kobu.exe: the GUI entry point. The main window comes with the shell.
+// kobu.exe: the GUI entry point. The program itself is the shell's.
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "shell/win32/gui_program.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return kobu::gui::RunGuiProgram(instance); }

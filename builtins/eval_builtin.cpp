@@ -44,16 +44,6 @@ bool RewriteIndexedMembers(std::u16string& text) {
   return true;
 }
 
-std::u16string_view FirstWord(std::u16string_view text) {
-  const std::size_t blank = text.find(u' ');
-  return blank == std::u16string_view::npos ? text : text.substr(0, blank);
-}
-
-std::u16string_view RestAfterFirstWord(std::u16string_view text) {
-  const std::size_t blank = text.find(u' ');
-  return blank == std::u16string_view::npos ? std::u16string_view() : TrimBlanks(text.substr(blank + 1));
-}
-
 // Where the file name of a CALL target ends and its argument list begins:
 // after the last separator outside quotes and parentheses, at the first '('
 // or ',' outside quotes.

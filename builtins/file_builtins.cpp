@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/numeric_text.h"
+#include "engine/retry.h"
 #include "engine/text_file.h"
-#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -18,24 +18,6 @@ namespace kobu {
 namespace {
 
 using namespace file_mode;
-
-// A file that another program holds is tried this often, this far apart, with
-// the window messages processed in between so that the program stays alive.
-constexpr int kAttempts = 10;
-constexpr unsigned kRetryMilliseconds = 80;
-constexpr int kPumpRounds = 20;
-
-template <typename Attempt>
-bool Retrying(TUScript& engine, Attempt attempt) {
-  for (int n = 0; n < kAttempts; ++n) {
-    if (n > 0) {
-      platform::SleepMilliseconds(kRetryMilliseconds);
-      engine.PumpMessages(kPumpRounds);
-    }
-    if (attempt()) return true;
-  }
-  return false;
-}
 
 bool TooManyArguments(BuiltinCall& call) {
   if (call.args.ArgCount <= 2) return false;
@@ -55,7 +37,7 @@ bool Exists(std::u16string_view name) {
 bool LoadIntoSlot(TUScript& engine, FileSlot& slot, bool write, bool exclusive, TextEncoding& detected) {
   const std::u16string& name = slot.FileName;
   if (exclusive) {
-    return Retrying(engine, [&] {
+    return Retry(engine.FileRetry, [&] {
       if (!slot.LockedStream.Open(name, write, /*create=*/false)) return false;
       std::optional<std::string> bytes = slot.LockedStream.ReadAll();
       if (!bytes) {
@@ -67,8 +49,8 @@ bool LoadIntoSlot(TUScript& engine, FileSlot& slot, bool write, bool exclusive, 
     });
   }
   TextFileOptions once;
-  once.attempts = 1;
-  return Retrying(engine, [&] {
+  once.retry.attempts = 1;
+  return Retry(engine.FileRetry, [&] {
     if (platform::FileHeldExclusively(name)) return false;
     if (write && !platform::CanOpenForWriting(name)) return false;
     return LoadTextFile(name, slot.Lines, detected, once);
@@ -90,7 +72,7 @@ bool WriteBack(TUScript& engine, FileSlot& slot) {
       EncodeTextFile(slot.Lines, static_cast<TextEncoding>(slot.WriteEncoding), engine.language(), !slot.NoFinalBreak);
   // Our own hold would refuse the rename that replaces the file.
   slot.LockedStream.Close();
-  return Retrying(engine, [&] {
+  return Retry(engine.FileRetry, [&] {
     return !platform::FileHeldExclusively(slot.FileName) && platform::ReplaceFileContent(slot.FileName, bytes);
   });
 }

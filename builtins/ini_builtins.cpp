@@ -49,7 +49,7 @@ std::u16string IniFileName(const TUScript& engine, std::u16string_view given) {
 class IniAccess {
  public:
   IniAccess(TUScript& engine, std::u16string file) : engine_(engine), file_(std::move(file)) {
-    store_.pump = [&engine] { engine.PumpMessages(1); };
+    store_.retry = engine.FileRetry;
     if (!file_.empty()) path_ = ResolveAgainstCurrentDirectory(file_);
   }
   // No settings to use: an embedded script in a host without a settings file.

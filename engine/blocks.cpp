@@ -58,8 +58,6 @@ enum Role : std::uint32_t {
   kExitExact = 1u << 26,
 };
 
-std::u16string_view FirstWord(std::u16string_view text) { return text.substr(0, text.find(u' ')); }
-
 std::uint32_t Classify(std::u16string_view text) {
   // Most statements are assignments and calls: no block word starts with their letter.
   if (text.empty() || std::u16string_view(u"BCDEFINRSTUW").find(text[0]) == std::u16string_view::npos) return 0;

@@ -12,6 +12,7 @@
 
 #include "engine/declarations.h"
 #include "engine/exec_internal.h"
+#include "engine/script_path.h"
 #include "engine/text_keyed_cache.h"
 #include "engine/text_util.h"
 
@@ -23,14 +24,6 @@ constexpr std::u16string_view kThisPrefix = u"THIS.";
 constexpr std::u16string_view kGlobalPrefix = u"GLOBAL.";
 constexpr int kAnyKind = kFunctionKind | kProcedureKind;
 // DLL calls receive at least this many argument entries.
-
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (FoldCase(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
 
 // The module of a qualified function name "MODULE.NAME"; empty for a global
 // function (script file procedures have periods in their paths, but no module).
@@ -47,15 +40,6 @@ std::u16string WithModule(const TUScript& engine, const THensuFmt& frame) {
   const std::u16string target = ValueToText(frame.withTarget);
   const int module = engine.ModuleNames.Find(target);
   return module < 0 ? std::u16string() : engine.ModuleNames.At(module);
-}
-
-// A dotted name that stays inside the script: THIS., GLOBAL., a module's
-// member, or a member of a WITH target that names a module.
-bool IsModulePath(const TUScript& engine, const THensuFmt& frame, std::u16string_view name) {
-  if (name.starts_with(u'.')) return !WithModule(engine, frame).empty();
-  if (StartsWithIgnoringCase(name, kThisPrefix) || StartsWithIgnoringCase(name, kGlobalPrefix)) return true;
-  const std::size_t period = name.find(u'.');
-  return period != std::u16string_view::npos && engine.ModuleNames.Contains(name.substr(0, period));
 }
 
 // The parameter items of a DLL declaration "LONG, VAR DWORD[]):LIB.DLL" (the
@@ -178,6 +162,25 @@ int TUScript::FindFunction(std::u16string_view name, int kindMask, const THensuF
   return index;
 }
 
+Callee ResolveCallee(TUScript& engine, std::u16string_view name, const THensuFmt& frame, bool threadFlag,
+                     bool callFlag) {
+  Callee callee;
+  callee.unprefixed = StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
+  callee.index = engine.FindFunction(name, kAnyKind, frame, callee.module, /*exact=*/callFlag);
+  if (callee.index >= 0) {
+    callee.kind = Callee::Kind::Function;
+  } else if (callFlag || threadFlag) {
+    callee.kind = Callee::Kind::Unknown;
+  } else if ((callee.index = engine.LookupBuiltin(callee.unprefixed)) >= 0) {
+    callee.kind = Callee::Kind::Builtin;
+  } else if (IsMemberPath(engine, frame, name)) {
+    callee.kind = Callee::Kind::Member;
+  } else if ((callee.index = engine.ResolveGlobal(callee.unprefixed, frame, GlobalTable::DllFunctions)) >= 0) {
+    callee.kind = Callee::Kind::Dll;
+  }
+  return callee;
+}
+
 void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue& result, bool threadFlag,
                     bool callFlag) {
   result = ScriptValue::Int32(0);
@@ -190,33 +193,26 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     const std::u16string_view name = shape.name;
     const std::u16string_view argumentText = shape.argumentText;
 
-    std::u16string module;
-    const int function = FindFunction(name, kAnyKind, caller, module, /*exact=*/callFlag);
-    if (function < 0 && !callFlag && !threadFlag && library_) {
-      const std::u16string_view builtinName =
-          StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
-      if (const int number = library_->Lookup(builtinName); number >= 0) {
-        library_->Dispatch(*this, number, argumentText, caller, result);
-        return;
-      }
+    const Callee callee = ResolveCallee(*this, name, caller, threadFlag, callFlag);
+    if (callee.kind == Callee::Kind::Builtin) {
+      library_->Dispatch(*this, callee.index, argumentText, caller, result);
+      return;
     }
-    if (function < 0 && !callFlag && !threadFlag && MemberPeriodOf(name) != std::u16string_view::npos &&
-        !IsModulePath(*this, caller, name)) {
+    if (callee.kind == Callee::Kind::Member) {
       result = ComCall(text, caller);
       return;
     }
+    const std::u16string& module = callee.module;
+    const int function = callee.kind == Callee::Kind::Function ? callee.index : -1;
+    const int dll = callee.kind == Callee::Kind::Dll ? callee.index : -1;
 
     const std::vector<std::u16string>& argumentTexts = shape.arguments;
     std::shared_ptr<const FunctionDefinition> definition;
     std::vector<bool> dllArrays;
-    int dll = -1;
     if (function >= 0) {
       definition = DefinitionAt(*this, FuncEntries[static_cast<std::size_t>(function)]);
-    } else if (!callFlag && !threadFlag) {
-      const std::u16string_view dllName =
-          StartsWithIgnoringCase(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
-      dll = ResolveGlobal(dllName, caller, GlobalTable::DllFunctions);
-      if (dll >= 0) dllArrays = DllArrayItems(DllDecls[static_cast<std::size_t>(dll)]);
+    } else if (dll >= 0) {
+      dllArrays = DllArrayItems(DllDecls[static_cast<std::size_t>(dll)]);
     }
 
     std::vector<ScriptValue> argumentValues(argumentTexts.size());

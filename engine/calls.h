@@ -46,6 +46,20 @@ std::vector<std::u16string> SplitArguments(std::u16string_view text);
 // Position of the first '.' outside quotes, parentheses and brackets, or npos.
 std::size_t MemberPeriodOf(std::u16string_view text);
 
+// Who a call goes to, in the one order that both the run (Call) and the syntax
+// check (CheckCall) follow: a script function; then, for a plain call (not
+// CALL, not THREAD), a built-in, a member of an automation object, a DLL
+// function.
+struct Callee {
+  enum class Kind { Function, Builtin, Member, Dll, Unknown };
+  Kind kind = Kind::Unknown;
+  int index = -1;                  // function, built-in number or DLL declaration
+  std::u16string module;           // a script function's module
+  std::u16string_view unprefixed;  // the name without GLOBAL.
+};
+Callee ResolveCallee(TUScript& engine, std::u16string_view name, const THensuFmt& frame, bool threadFlag,
+                     bool callFlag);
+
 // What an argument bound to a VAR parameter has to hand back after the call.
 struct ReferenceBinding {
   std::size_t parameter = 0;  // index into the parameter list

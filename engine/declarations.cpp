@@ -32,13 +32,6 @@ constexpr std::array<std::u16string_view, 30> kReservedNames{{
 
 // What the numeric constant lookup answers for a name it does not know.
 
-std::u16string_view FirstWord(std::u16string_view text) { return text.substr(0, text.find(u' ')); }
-
-std::u16string_view AfterFirstWord(std::u16string_view text) {
-  std::size_t blank = text.find(u' ');
-  return blank == std::u16string_view::npos ? std::u16string_view{} : TrimBlanks(text.substr(blank + 1));
-}
-
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -493,7 +486,7 @@ void TUScript::DeclareStatement(std::size_t statement) {
     return;
   }
   std::u16string first(FirstWord(text));
-  std::u16string rest(AfterFirstWord(text));
+  std::u16string rest(RestAfterFirstWord(text));
   if (first == u"ENDTEXTBLOCK") {
     EndTextBlock(pass, rest);
     return;

@@ -3,7 +3,9 @@
 namespace kobu {
 
 TUScript::TUScript(platform::Host& host, Language language)
-    : host_(host), language_(language), com_(std::make_unique<UnavailableComBridge>()) {}
+    : host_(host), language_(language), com_(std::make_unique<UnavailableComBridge>()) {
+  FileRetry.pump = [this] { PumpMessages(20); };
+}
 
 TUScript::~TUScript() = default;
 

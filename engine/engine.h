@@ -31,6 +31,7 @@
 #include "engine/name_list.h"
 #include "engine/option_table.h"
 #include "engine/program_settings.h"
+#include "engine/retry.h"
 #include "engine/script_thread.h"
 #include "engine/text_keyed_cache.h"
 #include "engine/value.h"
@@ -293,6 +294,9 @@ class TUScript {
   std::atomic<std::int64_t> BuiltinGap{999};
   std::atomic<bool> InputBusy{false};  // SCKEY or POPUPMENU is driving input (InputBusyGuard)
   bool RunsEmbeddedScript = false;     // the script is carried by the executable (GET_KOBU_NAME)
+  // How the file built-ins try again a file that another program holds: the
+  // messages are processed between attempts. Tests replace the sleep.
+  RetryPolicy FileRetry;
   // The argument texts of built-in calls as the dispatcher cuts them, by
   // argument text (builtins/dispatch.cpp).
   TextKeyedCache<std::vector<std::u16string>> BuiltinArgumentTexts;

@@ -6,6 +6,7 @@
 
 #include "engine/eval_token.h"
 #include "engine/numeric_text.h"
+#include "engine/script_path.h"
 #include "engine/text_util.h"
 
 namespace kobu {
@@ -63,16 +64,6 @@ bool IsIdentifierChar(char16_t c) {
          c == u'@' || c > 0x7F;
 }
 
-bool IsWord(std::u16string_view text, std::u16string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 // Whether a name has a member period outside quotes, parentheses and brackets.
 bool HasOuterPeriod(std::u16string_view name) {
   bool quoted = false;
@@ -92,9 +83,7 @@ NameClass ClassifyName(std::u16string_view name) {
   if (!HasOuterPeriod(name)) return NameClass::Plain;
   // THIS. and GLOBAL. paths are always variables; a leading '.' (WITH) or a
   // module name as the first segment is decided when the code runs.
-  if (IsWord(name.substr(0, std::min<std::size_t>(5, name.size())), u"THIS.") ||
-      IsWord(name.substr(0, std::min<std::size_t>(7, name.size())), u"GLOBAL."))
-    return NameClass::Plain;
+  if (IsRootedScriptPath(name)) return NameClass::Plain;
   return NameClass::Dotted;
 }
 
@@ -257,7 +246,7 @@ class Compiler {
   void NoteOperandStart() {
     if (!atSegmentStart_) return;
     atSegmentStart_ = false;
-    segmentEmptyWord_.back() = token_.kind == TokenKind::Name && IsWord(token_.text, u"EMPTY") ? 1 : 0;
+    segmentEmptyWord_.back() = token_.kind == TokenKind::Name && EqualsIgnoringCase(token_.text, u"EMPTY") ? 1 : 0;
   }
   bool CompileOperand();
   bool CompileSimpleOperand();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/script_path.h"
 #include "engine/variables.h"
 
 namespace kobu {
@@ -99,13 +100,6 @@ std::int32_t FindHint(TUScript& engine, THensuFmt& frame, std::u16string_view na
   return kNoHint;
 }
 
-// A dotted name is a variable path when it is relative to a WITH target that
-// names a module, or when its first segment is a module.
-bool IsVariablePath(const TUScript& engine, const THensuFmt& frame, std::u16string_view name) {
-  if (name.starts_with(u'.')) return frame.withTarget.IsString();
-  return engine.ModuleNames.Contains(name.substr(0, name.find(u'.')));
-}
-
 // The variable slot that a hint of a variable kind names, checked as for
 // reading; null for TRUE and FALSE, which are no storage.
 ScriptValue* WritableByHint(TUScript& engine, THensuFmt& frame, std::u16string_view name, std::int32_t hint) {
@@ -138,7 +132,7 @@ const ScriptValue* PeekExpressionName(const TUScript& engine, const THensuFmt& f
 
 void ReadExpressionName(TUScript& engine, THensuFmt& frame, std::u16string_view name, NameClass nameClass,
                         ScriptValue& value) {
-  if (nameClass == NameClass::Dotted && !IsVariablePath(engine, frame, name)) {
+  if (nameClass == NameClass::Dotted && !IsScriptPath(engine, frame, name)) {
     value = engine.ComGet(name, frame);
   } else if (engine.CheckMode) {
     value = engine.CheckNameRead(name, frame);

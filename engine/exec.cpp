@@ -16,6 +16,7 @@
 #include "engine/eval_names.h"
 #include "engine/exec_internal.h"
 #include "engine/numeric_text.h"
+#include "engine/script_path.h"
 #include "engine/text_util.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -55,26 +56,6 @@ constexpr std::array<KindWord, 14> kKindWords{{
 bool IsBlockMarker(std::u16string_view text) {
   return text.size() >= 2 && text[0] >= u'1' && text[0] <= u'9' && (text[1] == u'#' || text[1] == u'~') &&
          (text.size() == 2 || text[2] == u' ');
-}
-
-// Position of the first '.' outside quotes, parentheses and brackets, or npos.
-std::size_t MemberPeriod(std::u16string_view text) {
-  const std::size_t pos = QuotedPos(u".", text, /*parenAware=*/true, 1, /*bracketAware=*/true);
-  return pos == 0 ? std::u16string_view::npos : pos - 1;
-}
-
-// A period that belongs to a module path, THIS., GLOBAL. or a WITH path on a
-// module names a script variable or function; any other period is a COM member.
-bool IsVariablePath(const TUScript& engine, const THensuFmt& frame, std::u16string_view text, std::size_t period) {
-  const std::u16string_view head = TrimBlanks(text.substr(0, period));
-  if (head.empty()) return frame.withTarget.IsString();
-  if (head == u"THIS" || head == u"GLOBAL") return true;
-  return engine.ModuleNames.Contains(head);
-}
-
-bool IsMemberPath(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
-  const std::size_t period = MemberPeriod(text);
-  return period != std::u16string_view::npos && !IsVariablePath(engine, frame, text, period);
 }
 
 StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
@@ -467,16 +448,6 @@ void TUScript::PumpSlow(int rounds) {
 }
 
 // ---- helpers shared by the executor files
-
-std::u16string_view FirstWord(std::u16string_view text) {
-  const std::size_t blank = text.find(u' ');
-  return blank == std::u16string_view::npos ? text : text.substr(0, blank);
-}
-
-std::u16string_view RestAfterFirstWord(std::u16string_view text) {
-  const std::size_t blank = text.find(u' ');
-  return blank == std::u16string_view::npos ? std::u16string_view() : TrimBlanks(text.substr(blank + 1));
-}
 
 std::optional<bool> ConditionTruth(const ScriptValue& value) {
   switch (value.Kind()) {

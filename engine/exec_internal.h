@@ -72,10 +72,6 @@ inline bool FrameHalted(const TUScript& engine, const THensuFmt& frame) {
 // cannot be compared with 0 (a non-numeric text, an object, an array).
 std::optional<bool> ConditionTruth(const ScriptValue& value);
 
-// The text after the first word (up to the first blank), trimmed.
-std::u16string_view RestAfterFirstWord(std::u16string_view text);
-std::u16string_view FirstWord(std::u16string_view text);
-
 // The fields of a marked form. Block heads have a handful of fields (SELECT
 // one per CASE): they are kept in place, and only a long SELECT spills to the
 // heap. Block heads run in every loop round, so this stays allocation-free.

@@ -1,15 +1,10 @@
 #include "engine/ini_store.h"
 
-#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace kobu {
 
 namespace {
-
-constexpr int kLoadAttempts = 10;
-constexpr unsigned kLoadRetryMilliseconds = 80;
-constexpr int kPumpsPerRetry = 20;
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
@@ -52,17 +47,8 @@ std::u16string ResolveAgainstCurrentDirectory(std::u16string_view path) {
   return JoinPath(platform::CurrentDirectory(), path);
 }
 
-IniStore::IniStore() : sleep(platform::SleepMilliseconds) {}
-
 bool IniStore::LoadRetrying(IniFile& ini, std::u16string_view path) {
-  for (int attempt = 1;; ++attempt) {
-    if (ini.Load(path) != IniFile::LoadResult::Unreadable) return true;
-    if (attempt == kLoadAttempts) return false;
-    sleep(kLoadRetryMilliseconds);
-    if (pump) {
-      for (int i = 0; i < kPumpsPerRetry; ++i) pump();
-    }
-  }
+  return Retry(retry, [&] { return ini.Load(path) != IniFile::LoadResult::Unreadable; });
 }
 
 std::u16string IniStore::Read(std::u16string_view path, std::u16string_view section, std::u16string_view key) {

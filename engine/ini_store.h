@@ -9,12 +9,12 @@
 // mark loses it on first use, and an ANSI file becomes UTF-8 as soon as a text
 // to be written has no ANSI form.
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/ini_file.h"
+#include "engine/retry.h"
 
 namespace kobu {
 
@@ -24,12 +24,9 @@ struct IniWrite {
 
 class IniStore {
  public:
-  IniStore();
-
-  // Processes pending window messages between two attempts to read a held file.
-  std::function<void()> pump;
-  // Waits between two attempts; the real sleep unless a test hands in its own clock.
-  std::function<void(unsigned milliseconds)> sleep;
+  // How a file that exists but cannot be read is tried again; the owner
+  // plugs its message pump in.
+  RetryPolicy retry;
 
   // The value, or the empty text when the file, the section or the key is missing.
   std::u16string Read(std::u16string_view path, std::u16string_view section, std::u16string_view key);
@@ -40,8 +37,8 @@ class IniStore {
   void EraseSection(std::u16string_view path, std::u16string_view section);
 
  private:
-  // Loads with up to ten attempts while the file exists but cannot be read;
-  // false when it stays unreadable.
+  // Loads, tried again while the file exists but cannot be read; false when
+  // it stays unreadable.
   bool LoadRetrying(IniFile& ini, std::u16string_view path);
 };
 

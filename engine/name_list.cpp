@@ -4,18 +4,6 @@
 
 namespace kobu {
 
-namespace {
-
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-}  // namespace
-
-std::u16string ToUpperAscii(std::u16string_view text) {
-  std::u16string result(text);
-  for (char16_t& c : result) c = UpperAscii(c);
-  return result;
-}
-
 std::size_t NameList::KeyHash::operator()(std::u16string_view name) const {
   // FNV-1a (64-bit) over the code units as compared, folded to size_t.
   std::uint64_t hash = 14695981039346656037ULL;

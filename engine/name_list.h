@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/text_util.h"
+
 namespace kobu {
 
 class NameList {
@@ -50,8 +52,5 @@ class NameList {
   // The first position of each name; kept only once the list outgrows kScanLimit.
   std::unordered_map<std::u16string, int, KeyHash, KeyEqual> index_;
 };
-
-// ASCII upper-casing, as the loader does outside string literals.
-std::u16string ToUpperAscii(std::u16string_view text);
 
 }  // namespace kobu

@@ -15,10 +15,6 @@ namespace {
 
 constexpr char16_t kIdeographicSpace = u'\u3000';
 
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && ToUpperAscii(text.substr(0, prefix.size())) == prefix;
-}
-
 bool ContainsIgnoringCase(std::u16string_view text, std::u16string_view part) {
   return ToUpperAscii(text).find(part) != std::u16string::npos;
 }
@@ -37,8 +33,6 @@ std::u16string BlanksToSpaces(std::u16string_view line) {
   }
   return result;
 }
-
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 // Upper case outside string literals. With the member exception, a name that
 // follows a period keeps its case, so COM members reach the object as written.
@@ -61,11 +55,8 @@ std::u16string UpperOutsideQuotes(std::u16string_view line, bool memberException
   return result;
 }
 
-// The first word: up to the first space or ';'.
-std::u16string_view FirstWord(std::u16string_view line) {
-  const std::size_t end = line.find_first_of(u" ;");
-  return line.substr(0, end);
-}
+// The first word of a source line: up to the first space or ';'.
+std::u16string_view FirstWordOfLine(std::u16string_view line) { return FirstWord(line, u" ;"); }
 
 std::u16string_view SecondWord(std::u16string_view line) {
   const std::size_t space = line.find(u' ');
@@ -324,7 +315,7 @@ std::u16string PreprocessLine(std::u16string_view raw, LinePreprocessState& stat
     }
   }
   line = std::u16string(TrimBlanks(BlanksToSpaces(TrimBlanks(line))));
-  const std::u16string word = ToUpperAscii(FirstWord(line));
+  const std::u16string word = ToUpperAscii(FirstWordOfLine(line));
 
   if (state.inTextBlock) {
     if (word != u"ENDTEXTBLOCK") {
@@ -360,7 +351,7 @@ bool WrapFileBody(std::vector<std::u16string>& lines, std::u16string_view name, 
     bool textBlockBody = false;
     const std::u16string line = PreprocessLine(lines[i], state, nullptr, textBlockBody);
     if (textBlockBody) continue;
-    const std::u16string_view word = FirstWord(line);
+    const std::u16string_view word = FirstWordOfLine(line);
     if (word == u"FEND") {
       if (options.showMessage) options.showMessage(Message(MsgId::FendPosition, options.language));
       return false;
@@ -379,7 +370,7 @@ bool WrapFileBody(std::vector<std::u16string>& lines, std::u16string_view name, 
 bool ReadScriptFile(std::u16string_view path, std::vector<std::u16string>& lines, const ProgramBuildOptions& options) {
   TextEncoding encoding = TextEncoding::Ansi;
   TextFileOptions fileOptions;
-  fileOptions.pump = options.pump;
+  fileOptions.retry.pump = options.pump;
   if (!LoadTextFile(path, lines, encoding, fileOptions)) return false;
   if (options.decodeProtected) lines = options.decodeProtected(std::move(lines));
   return true;

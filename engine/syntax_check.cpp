@@ -11,6 +11,7 @@
 
 #include "engine/calls.h"
 #include "engine/exec_internal.h"
+#include "engine/script_path.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
 
@@ -369,7 +370,7 @@ class StatementChecker {
     }
     const std::size_t open = text.find(u'(');
     const std::u16string_view name = TrimBlanks(text.substr(0, open));
-    if (MemberPeriodOf(name) != std::u16string_view::npos && !IsScriptPath(engine_, frame_, name) &&
+    if (IsMemberPath(engine_, frame_, name) &&
         engine_.FindFunction(name, kFunctionKind | kProcedureKind, frame_, module_, false) < 0) {
       engine_.ComCall(text, frame_);
       return;

@@ -22,10 +22,6 @@ bool CheckAfterLoad(TUScript& engine, bool checkNeeded, ProgramFileTimes& times,
 // outside its brackets.
 bool IsWellFormedVariableName(std::u16string_view name);
 
-// A dotted name that stays inside the script: THIS., GLOBAL., a module's
-// member, or a member of a WITH target that names a module.
-bool IsScriptPath(const TUScript& engine, const THensuFmt& frame, std::u16string_view name);
-
 // Reports prefix + name + suffix (the two languages put the name in
 // different places).
 void ReportNamed(TUScript& engine, MsgId prefix, std::u16string_view name, MsgId suffix, THensuFmt& frame);

@@ -11,6 +11,7 @@
 #include "engine/calls.h"
 #include "engine/declaration_pass.h"
 #include "engine/hash_table.h"
+#include "engine/script_path.h"
 #include "engine/syntax_check.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
@@ -19,8 +20,6 @@ namespace kobu {
 
 namespace {
 
-constexpr std::u16string_view kGlobalPrefix = u"GLOBAL.";
-constexpr std::u16string_view kThisPrefix = u"THIS.";
 constexpr std::u16string_view kMainProcedure = u"__MAIN__";
 
 // Lists that built-ins create at run time; a script may read them before
@@ -41,14 +40,6 @@ bool IsRunTimeListName(std::u16string_view name) {
     if (known == name) return true;
   }
   return false;
-}
-
-bool StartsWithWord(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (FoldCase(text[i]) != prefix[i]) return false;
-  }
-  return true;
 }
 
 void Report(TUScript& engine, MsgId id, THensuFmt& frame) { engine.ReportError(engine.Msg(id), &frame); }
@@ -104,15 +95,6 @@ bool IsWellFormedVariableName(std::u16string_view name) {
   return true;
 }
 
-bool IsScriptPath(const TUScript& engine, const THensuFmt& frame, std::u16string_view name) {
-  if (name.starts_with(u'.')) {
-    return frame.withTarget.IsString() && engine.ModuleNames.Contains(ValueToText(frame.withTarget));
-  }
-  if (StartsWithWord(name, kThisPrefix) || StartsWithWord(name, kGlobalPrefix)) return true;
-  const std::size_t period = name.find(u'.');
-  return period != std::u16string_view::npos && engine.ModuleNames.Contains(name.substr(0, period));
-}
-
 void ReportNamed(TUScript& engine, MsgId prefix, std::u16string_view name, MsgId suffix, THensuFmt& frame) {
   std::u16string message(engine.Msg(prefix));
   message += name;
@@ -166,7 +148,7 @@ void CheckAssignmentTarget(TUScript& engine, std::u16string_view target, const S
     Report(engine, MsgId::CheckSyntaxError76, frame);
     return;
   }
-  if (MemberPeriodOf(target) != std::u16string_view::npos && !IsScriptPath(engine, frame, target)) {
+  if (IsMemberPath(engine, frame, target)) {
     engine.ComPut(target, value, frame);
     return;
   }
@@ -198,6 +180,11 @@ void CheckAssignmentTarget(TUScript& engine, std::u16string_view target, const S
       return;
     case NameKind::Unknown:
       break;
+  }
+  // An event procedure hands values back through EVENT_PRM's elements.
+  if (parts.hasBrackets && IsRunTimeListName(name)) {
+    CheckIndexes(engine, parts, frame);
+    return;
   }
   if (engine.ResolveGlobal(name, frame, GlobalTable::Constants) >= 0 ||
       engine.ResolveGlobal(name, frame, GlobalTable::TextBlocks) >= 0) {
@@ -240,21 +227,18 @@ void TUScript::CheckCall(std::u16string_view callText, THensuFmt& frame, bool th
     if (comma > 0) open = comma - 1;
   }
   const std::u16string_view name = TrimBlanks(text.substr(0, open));
-  std::u16string module;
-  const int function = FindFunction(name, kFunctionKind | kProcedureKind, frame, module, /*exact=*/callFlag);
-  const bool plainCall = !callFlag && !threadFlag;
-  const std::u16string_view unprefixed = StartsWithWord(name, kGlobalPrefix) ? name.substr(kGlobalPrefix.size()) : name;
-  if (function < 0 && plainCall && LookupBuiltin(unprefixed) >= 0) {
-    std::u16string builtinCall(unprefixed);
+  const Callee callee = ResolveCallee(*this, name, frame, threadFlag, callFlag);
+  if (callee.kind == Callee::Kind::Builtin) {
+    std::u16string builtinCall(callee.unprefixed);
     if (open != std::u16string_view::npos) builtinCall += text.substr(open);
     library_->CheckCall(*this, builtinCall, frame);
     return;
   }
-  if (function < 0 && plainCall && MemberPeriodOf(name) != std::u16string_view::npos &&
-      !IsScriptPath(*this, frame, name)) {
+  if (callee.kind == Callee::Kind::Member) {
     ComCall(text, frame);
     return;
   }
+  const int function = callee.kind == Callee::Kind::Function ? callee.index : -1;
 
   std::u16string_view argumentText;
   if (open != std::u16string_view::npos) {
@@ -314,24 +298,22 @@ void TUScript::CheckCall(std::u16string_view callText, THensuFmt& frame, bool th
     return;
   }
 
-  if (plainCall) {
-    const int dll = ResolveGlobal(unprefixed, frame, GlobalTable::DllFunctions);
-    if (dll >= 0) {
-      // An argument for a parameter declared with [] is handed over as its
-      // text (an array the DLL fills); every other one is an expression.
-      std::u16string_view items = TrimBlanks(DllDecls[static_cast<std::size_t>(dll)]);
-      if (items.starts_with(u'(')) items.remove_prefix(1);
-      for (const std::u16string& argument : arguments) {
-        char16_t delimiter = 0;
-        const std::u16string_view item = CutTokenView(items, u",)", false, false, false, false, &delimiter);
-        if (delimiter != u',') items = {};
-        if (item.find(u'[') != std::u16string_view::npos) continue;
-        bool failed = false;
-        Evaluate(argument, frame, &failed);
-        if (failed || RunFailed) return;
-      }
-      return;
+  if (callee.kind == Callee::Kind::Dll) {
+    const int dll = callee.index;
+    // An argument for a parameter declared with [] is handed over as its
+    // text (an array the DLL fills); every other one is an expression.
+    std::u16string_view items = TrimBlanks(DllDecls[static_cast<std::size_t>(dll)]);
+    if (items.starts_with(u'(')) items.remove_prefix(1);
+    for (const std::u16string& argument : arguments) {
+      char16_t delimiter = 0;
+      const std::u16string_view item = CutTokenView(items, u",)", false, false, false, false, &delimiter);
+      if (delimiter != u',') items = {};
+      if (item.find(u'[') != std::u16string_view::npos) continue;
+      bool failed = false;
+      Evaluate(argument, frame, &failed);
+      if (failed || RunFailed) return;
     }
+    return;
   }
   ReportError(std::u16string(Msg(MsgId::CallUndefined)) + std::u16string(name), &frame);
 }

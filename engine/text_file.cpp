@@ -1,6 +1,5 @@
 #include "engine/text_file.h"
 
-#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -39,11 +38,6 @@ std::u16string JoinLines(const std::vector<std::u16string>& lines, bool finalLin
     if (finalLineBreak || i + 1 < lines.size()) text += u"\r\n";
   }
   return text;
-}
-
-void WaitBeforeRetry(const TextFileOptions& options) {
-  platform::SleepMilliseconds(options.retryMilliseconds);
-  if (options.pump) options.pump();
 }
 
 }  // namespace
@@ -112,25 +106,19 @@ bool LoadTextFile(std::u16string_view path, std::vector<std::u16string>& lines, 
   lines.clear();
   encoding = TextEncoding::Ansi;
   if (!platform::FileExists(path)) return false;
-  for (int attempt = 0; attempt < options.attempts; ++attempt) {
-    if (attempt > 0) WaitBeforeRetry(options);
+  return Retry(options.retry, [&] {
     if (std::optional<std::string> bytes = platform::ReadWholeFile(path)) {
       DecodeTextFile(*bytes, lines, encoding);
-      return true;
+      return Attempt::Done;
     }
-    if (!platform::FileExists(path)) break;
-  }
-  return false;
+    return platform::FileExists(path) ? Attempt::Again : Attempt::GiveUp;
+  });
 }
 
 bool SaveTextFile(std::u16string_view path, const std::vector<std::u16string>& lines, TextEncoding encoding,
                   Language language, const TextFileOptions& options) {
   const std::string bytes = EncodeTextFile(lines, encoding, language, options.finalLineBreak);
-  for (int attempt = 0; attempt < options.attempts; ++attempt) {
-    if (attempt > 0) WaitBeforeRetry(options);
-    if (platform::ReplaceFileContent(path, bytes)) return true;
-  }
-  return false;
+  return Retry(options.retry, [&] { return platform::ReplaceFileContent(path, bytes); });
 }
 
 std::u16string DecodeUtf16Le(std::string_view bytes) {

@@ -3,12 +3,12 @@
 // built-ins. Reading detects the encoding; writing replaces the file through a
 // temporary copy, so a failed write keeps the old content.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/retry.h"
 
 namespace kobu {
 
@@ -41,11 +41,9 @@ std::string EncodeTextFile(const std::vector<std::u16string>& lines, TextEncodin
                            bool finalLineBreak = true);
 
 struct TextFileOptions {
-  // Runs between attempts so that the caller's windows stay alive while a
-  // file that another program holds is retried.
-  std::function<void()> pump;
-  int attempts = 10;
-  unsigned retryMilliseconds = 80;
+  // A file that another program holds is tried again; the caller's pump keeps
+  // its windows alive meanwhile.
+  RetryPolicy retry;
   bool finalLineBreak = true;  // SaveTextFile only
 };
 

@@ -257,6 +257,33 @@ char16_t FoldCase(char16_t c) {
   return c;
 }
 
+std::u16string ToUpperAscii(std::u16string_view text) {
+  std::u16string result(text);
+  for (char16_t& c : result) c = UpperAscii(c);
+  return result;
+}
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view upperPrefix) {
+  if (text.size() < upperPrefix.size()) return false;
+  for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
+    if (FoldCase(text[i]) != upperPrefix[i]) return false;
+  }
+  return true;
+}
+
+bool EqualsIgnoringCase(std::u16string_view text, std::u16string_view upper) {
+  return text.size() == upper.size() && StartsWithIgnoringCase(text, upper);
+}
+
+std::u16string_view FirstWord(std::u16string_view text, std::u16string_view ends) {
+  return text.substr(0, text.find_first_of(ends));
+}
+
+std::u16string_view RestAfterFirstWord(std::u16string_view text) {
+  const std::size_t blank = text.find(u' ');
+  return blank == std::u16string_view::npos ? std::u16string_view() : TrimBlanks(text.substr(blank + 1));
+}
+
 std::u16string ReplaceText(std::u16string_view text, std::u16string_view from, std::u16string_view to,
                            bool ignoreCase) {
   if (from.empty() || from.size() > text.size()) return std::u16string(text);

@@ -70,6 +70,19 @@ std::u16string ReplaceText(std::u16string_view text, std::u16string_view from, s
 // Upper case for comparisons that ignore case: ASCII, Latin-1, Greek, Cyrillic
 // and the full-width Latin letters, independent of the C locale.
 char16_t FoldCase(char16_t c);
+// ASCII upper case, the form names and keywords are kept in.
+inline char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+std::u16string ToUpperAscii(std::u16string_view text);
+// Comparisons with a word or prefix given in upper case, ignoring the case of
+// the text as FoldCase does.
+bool EqualsIgnoringCase(std::u16string_view text, std::u16string_view upper);
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view upperPrefix);
+
+// The first word of a statement: up to the first of `ends` (the whole text
+// when there is none).
+std::u16string_view FirstWord(std::u16string_view text, std::u16string_view ends = u" ");
+// What follows the first space, without its blanks; empty without a space.
+std::u16string_view RestAfterFirstWord(std::u16string_view text);
 
 // Reads the string literal that starts with the double quote at text[pos]. There
 // is no doubling escape; every quote directly after the closing quote adds one

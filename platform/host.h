@@ -24,6 +24,12 @@ class Host {
   // A message the engine or the shell shows to the user (load errors, run-time
   // errors); the GUI shows a box, kobuc writes it to standard error.
   virtual void ShowMessage(std::u16string_view text, std::u16string_view caption) = 0;
+
+  // Re-execution (POFF with P_KOBU_REEXEC): the GUI saves its state, starts
+  // the program again and ends this process once the current message is
+  // handled; runAgain makes the new process run the script again. Hosts
+  // without a process of their own to restart ignore it.
+  virtual void RequestReExecute(bool runAgain) {}
 };
 
 }  // namespace kobu::platform

@@ -1,9 +1,16 @@
 #include "shell/engine_setup.h"
 
+#include <memory>
+
 #include "automation/automation_library.h"
 #include "automation/input_library.h"
+#include "builtins/dll_call.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
+#if defined(_WIN32)
+#include "com/com_state.h"
+#include "com/dll_native.h"
+#endif
 
 namespace kobu {
 
@@ -11,7 +18,11 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   InstallInput(engine, library);
-  // FIXME: the dialog, image, DLL and COM layers plug in here
+#if defined(_WIN32)
+  engine.UseDllBridge(std::make_unique<DllCaller>(com::MakeWin32DllNative()));
+  com::InstallComLayer(engine);
+#endif
+  // FIXME: the dialog and image layers plug in here
   // as they come; setup.noDialogs is for the dialogs.
   (void)setup;
 }

@@ -33,10 +33,15 @@ class SettingsFile : public ProgramSettings {
   // without a file argument are dropped unless forced.
   bool EmbedNoWrite = false;
 
-  // Processes pending window messages while a locked file is waited for.
-  void SetMessagePump(std::function<void()> pump) { store_.pump = std::move(pump); }
+  // Processes pending window messages while a locked file is waited for:
+  // twenty rounds after each wait.
+  void SetMessagePump(std::function<void()> pump) {
+    store_.retry.pump = [pump = std::move(pump)] {
+      for (int i = 0; i < 20; ++i) pump();
+    };
+  }
   // Waits between attempts to read a held file (tests hand in their own clock).
-  void SetSleep(std::function<void(unsigned milliseconds)> sleep) { store_.sleep = std::move(sleep); }
+  void SetSleep(std::function<void(unsigned milliseconds)> sleep) { store_.retry.sleep = std::move(sleep); }
 
   const std::u16string& ExeDirFile() const { return exeDirFile_; }
   const std::u16string& AppDataFile() const { return appDataFile_; }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -37,7 +38,14 @@ std::u16string Literal(const fs::path& path) {
 
 class FileBuiltinsTest : public ::testing::Test {
  protected:
-  FileBuiltinsTest() : engine(host, Language::English) { InstallBuiltinLibrary(engine); }
+  FileBuiltinsTest() : engine(host, Language::English) {
+    InstallBuiltinLibrary(engine);
+    // Waits between attempts on a held file pass on the test's clock.
+    engine.FileRetry.sleep = [this](unsigned milliseconds) {
+      waited += milliseconds;
+      if (onWait) onWait();
+    };
+  }
   ~FileBuiltinsTest() override { engine.EndRun(); }
 
   ScriptValue Call(std::u16string_view name, std::u16string_view arguments) {
@@ -60,6 +68,8 @@ class FileBuiltinsTest : public ::testing::Test {
   fs::path folder = temp.path();
   testing::TestHost host;
   TUScript engine;
+  unsigned waited = 0;           // milliseconds waited for held files
+  std::function<void()> onWait;  // what another program does meanwhile
 };
 
 // ---- encodings
@@ -164,6 +174,30 @@ TEST_F(FileBuiltinsTest, EndRunReleasesOpenFilesWithoutWriting) {
   EXPECT_TRUE(other.Open(path.u16string(), true, false));
 }
 
+// Another program holds the file for a moment: FOPEN waits for it with the
+// messages processed, and opens it once it is let go.
+TEST_F(FileBuiltinsTest, FileHeldForAMomentIsOpenedOnceReleased) {
+  const fs::path path = folder / "held.txt";
+  WriteBytes(path, "one\r\n");
+  for (const std::u16string_view mode : {u"F_READ", u"F_READ + F_WRITE + F_EXCLUSIVE"}) {
+    platform::ExclusiveFile other;
+    ASSERT_TRUE(other.Open(path.u16string(), true, false));
+    int waits = 0;
+    onWait = [&] {
+      if (++waits == 2) other.Close();
+    };
+    waited = 0;
+    const long pumps = host.pumpCount;
+    const int id = Open(path, mode);
+    EXPECT_EQ(id, 1) << Utf8(mode);
+    EXPECT_EQ(waited, 2u * 80) << Utf8(mode);
+    EXPECT_GT(host.pumpCount, pumps) << Utf8(mode);
+    EXPECT_EQ(CallText(u"FGET", Id(id) + u", 1"), "one");
+    Call(u"FCLOSE", Id(id));
+  }
+  EXPECT_TRUE(host.messages.empty());
+}
+
 // ---- failing writes
 
 class ReadOnlyFileTest : public FileBuiltinsTest {
@@ -187,6 +221,7 @@ TEST_F(ReadOnlyFileTest, CloseReportsAndKeepsTheOldContent) {
   ASSERT_EQ(id, 1);
   Call(u"FPUT", Id(id) + u", \"replaced\"");
   EXPECT_EQ(CallText(u"FCLOSE", Id(id)), "0");
+  EXPECT_EQ(waited, 9u * 80);  // ten attempts
   EXPECT_EQ(LastError(), Utf8(path.u16string()) + "：Can't be written in");
   EXPECT_EQ(ReadBytes(path), "keep\r\n");
   // The slot is free again, and a quiet FCLOSE says nothing.

@@ -418,6 +418,7 @@ TEST_F(SettingsFileTest, AFileHeldByAnotherProgramIsWaitedFor) {
   settings.SetMessagePump([&] {
     if (++pumps == 1) _close(held);
   });
+  settings.SetSleep([](unsigned) {});
   EXPECT_EQ(settings.ReadSetting(SettingId::LogLines), u"300");
   EXPECT_EQ(pumps, 20);
 }

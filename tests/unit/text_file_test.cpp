@@ -149,7 +149,7 @@ TEST(LoadTextFile, ShiftJisAndUtf16BigEndianAreReadAsAnsi) {
 TEST(LoadTextFile, MissingFileFailsAtOnce) {
   int pumps = 0;
   TextFileOptions options;
-  options.pump = [&] { ++pumps; };
+  options.retry.pump = [&] { ++pumps; };
   Lines lines{u"stale"};
   TextEncoding encoding = TextEncoding::Utf8;
   EXPECT_FALSE(LoadTextFile(DataPath("no_such_file.txt"), lines, encoding, options));
@@ -164,9 +164,9 @@ TEST(LoadTextFile, UnreadableFileIsRetriedWithPumping) {
   ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0666), 0);
   int pumps = 0;
   TextFileOptions options;
-  options.pump = [&] { ++pumps; };
-  options.attempts = 3;
-  options.retryMilliseconds = 1;
+  options.retry.pump = [&] { ++pumps; };
+  options.retry.attempts = 3;
+  options.retry.sleep = [](unsigned) {};
   Lines lines;
   TextEncoding encoding;
   EXPECT_FALSE(LoadTextFile(folder.File("pipe"), lines, encoding, options));
@@ -246,8 +246,8 @@ TEST(SaveTextFile, FailedWriteKeepsTheOldFile) {
   const auto target = folder.path() / "keep.txt";
   WriteBytes(target, "old\r\n");
   TextFileOptions options;
-  options.attempts = 2;
-  options.retryMilliseconds = 1;
+  options.retry.attempts = 2;
+  options.retry.sleep = [](unsigned) {};
 
   // A read-only file is not replaced.
   std::filesystem::permissions(
@@ -284,8 +284,8 @@ TEST(SaveTextFile, WriteFailingMidwayKeepsTheOldFileAndNoTemporary) {
   small.rlim_cur = 4096;
   ::setrlimit(RLIMIT_FSIZE, &small);
   TextFileOptions options;
-  options.attempts = 2;
-  options.retryMilliseconds = 1;
+  options.retry.attempts = 2;
+  options.retry.sleep = [](unsigned) {};
   const bool savedOk = SaveTextFile(target.u16string(), Lines(1000, u"a line of some length"), TextEncoding::Utf8,
                                     Language::English, options);
   ::setrlimit(RLIMIT_FSIZE, &saved);

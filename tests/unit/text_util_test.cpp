@@ -156,6 +156,37 @@ TEST(TrimBlanks, SpaceTabAndIdeographicSpace) {
   EXPECT_EQ(TrimText(u"\r\n a\t"), u"a");
 }
 
+TEST(Words, FirstWordAndTheRest) {
+  struct Case {
+    std::u16string_view text, first, rest;
+  };
+  const Case cases[] = {
+      {u"IF A THEN", u"IF", u"A THEN"},
+      {u"ENDIF", u"ENDIF", u""},
+      {u"DIM   A[1]  ", u"DIM", u"A[1]"},
+      {u"", u"", u""},
+      {u" X", u"", u"X"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstWord(c.text), c.first);
+    EXPECT_EQ(RestAfterFirstWord(c.text), c.rest);
+  }
+  // A source line's first word also ends at a statement separator.
+  EXPECT_EQ(FirstWord(u"CALL;X", u" ;"), u"CALL");
+}
+
+TEST(Words, CaseIgnoringComparisonsFoldLikeTheNames) {
+  EXPECT_TRUE(StartsWithIgnoringCase(u"this.x", u"THIS."));
+  EXPECT_TRUE(StartsWithIgnoringCase(u"Global.F()", u"GLOBAL."));
+  EXPECT_FALSE(StartsWithIgnoringCase(u"THI", u"THIS."));
+  EXPECT_FALSE(StartsWithIgnoringCase(u"THAT.X", u"THIS."));
+  // Only ASCII letters meet an ASCII word: a full-width letter does not.
+  EXPECT_FALSE(StartsWithIgnoringCase(u"\uFF54HIS.X", u"THIS."));
+  EXPECT_TRUE(EqualsIgnoringCase(u"empty", u"EMPTY"));
+  EXPECT_FALSE(EqualsIgnoringCase(u"EMPTYX", u"EMPTY"));
+  EXPECT_EQ(ToUpperAscii(u"abc\u00E9"), u"ABC\u00E9");
+}
+
 TEST(ReadStringLiteral, QuotesAfterTheClosingQuote) {
   struct Case {
     std::u16string text;

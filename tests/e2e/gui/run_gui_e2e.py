@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the GUI program kobu.exe under Wine on the current
+display (DISPLAY and WINEPREFIX as tools/wine-env sets them).
+
+Every test starts kobu.exe in test mode: KOBU_SETTINGS_DIR names a fresh
+folder that holds its settings file (KOBU.INI) and its log (KOBU.LOG), so no
+test touches a user's settings. Windows are found by their titles with
+xdotool; keys and clicks go through xdotool as a user's would. Every wait
+polls with a bound; whatever a test started is ended by pid, pass or fail.
+
+    run_gui_e2e.py --kobu build/win32/kobu.exe [--japanese] [--shots DIR] [TEST...]
+
+--japanese runs kobu.exe with a Japanese system locale (LC_ALL=ja_JP.UTF-8),
+so that it shows its Japanese captions.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=15.0):
+    """The predicate's first true value; Failure after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10)
+    return result.stdout.strip()
+
+
+def visible_windows(title_pattern):
+    """X window ids of the visible windows whose title matches (a regex)."""
+    out = xdotool("search", "--onlyvisible", "--name", title_pattern)
+    return [w for w in out.split() if w]
+
+
+def window_title(window):
+    return xdotool("getwindowname", window)
+
+
+def window_geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def click_at(x, y):
+    xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("click", "1")
+
+
+def click_window(window, dx=None, dy=None):
+    x, y, width, height = window_geometry(window)
+    click_at(x + (width // 2 if dx is None else dx), y + (height // 2 if dy is None else dy))
+
+
+def send_keys(window, *keys):
+    """Keys to a window that has the X focus (global hot keys of Wine need one)."""
+    xdotool("windowfocus", "--sync", window)
+    for key in keys:
+        xdotool("key", "--clearmodifiers", key)
+
+
+class Kobu:
+    """One kobu.exe process in test mode."""
+
+    def __init__(self, exe, settings_dir):
+        self.exe = exe
+        self.settings_dir = settings_dir
+        self.processes = []
+
+    def start(self, *args, cwd=None):
+        env = dict(os.environ)
+        env["KOBU_SETTINGS_DIR"] = wine_path(self.settings_dir)
+        if LOCALE:
+            env["LC_ALL"] = LOCALE
+        process = subprocess.Popen(["wine", self.exe, *args], env=env, cwd=cwd or self.settings_dir,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def wait_exit(self, process, timeout=30.0):
+        try:
+            return process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("kobu.exe did not end within %d s" % timeout)
+
+    def close_all(self):
+        for process in self.processes:
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+                process.wait(timeout=10)
+
+    def settings(self):
+        path = os.path.join(self.settings_dir, "KOBU.INI")
+        if not os.path.exists(path):
+            return ""
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def log(self):
+        path = os.path.join(self.settings_dir, "KOBU.LOG")
+        if not os.path.exists(path):
+            return ""
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+
+def write_script(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8-sig", newline="\r\n") as f:
+        f.write(text)
+    return path
+
+
+def dismiss_box(title_pattern, timeout=15.0):
+    """Presses Enter in the message box whose title matches; answers its title."""
+    box = wait_for("message box " + title_pattern, lambda: visible_windows(title_pattern), timeout)[0]
+    title = window_title(box)
+    send_keys(box, "Return")
+    wait_for("message box to close", lambda: not visible_windows(title_pattern), timeout)
+    return title
+
+
+def close_instance(kobu, process):
+    """Ends an interactive instance the way a user does (WM_CLOSE)."""
+    subprocess.run(["wine", "taskkill", "/im", os.path.basename(kobu.exe)], capture_output=True, timeout=20)
+    return kobu.wait_exit(process)
+
+
+SHOTS = None
+# Captions the tests look for, by interface language.
+TEXTS = {
+    "en": {"log": "Log", "pause": "Pause..."},
+    "ja": {"log": "ログ", "pause": "一時停止..."},
+}
+TEXT = TEXTS["en"]
+# UTF-8 arguments (Japanese paths) reach Wine intact only with a UTF-8 locale.
+LOCALE = "C.UTF-8"
+
+
+def screenshot(name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], timeout=20)
+
+
+# ---- tests: each gets a Kobu and its work folder
+
+def test_run_once_exit_code_and_print(kobu, work):
+    script = write_script(work, "exit7.kbs", 'PRINT "hello from " + PARAM_STR[0]\nEXITEXIT 7\n')
+    process = kobu.start(wine_path(script), "arg one")
+    assert kobu.wait_exit(process) == 7, "exit code"
+    assert "hello from arg one" in kobu.log(), "log: " + kobu.log()
+
+
+def test_repeat_count_runs_three_times(kobu, work):
+    script = write_script(work, "rep.kbs", 'PUBLIC N = 0\nN = N + 1\nPRINT "round " + N\n')
+    process = kobu.start(wine_path(script), "-R3")
+    assert kobu.wait_exit(process) == 0
+    # Globals start every repetition with their values after loading.
+    assert kobu.log().count("round 1") == 3, kobu.log()
+
+
+def test_missing_script_says_so(kobu, work):
+    process = kobu.start(wine_path(os.path.join(work, "ないファイル.kbs")))
+    title = dismiss_box("^KOBU")
+    assert kobu.wait_exit(process) == 1
+    assert title.startswith("KOBU"), title
+
+
+def test_path_with_blanks_and_japanese(kobu, work):
+    folder = os.path.join(work, "my dir 日本")
+    os.makedirs(folder)
+    script = write_script(folder, "スクリプト 1.kbs", 'PRINT "ok " + LENGTH(PARAM_STR[1])\nEXITEXIT 3\n')
+    process = kobu.start(wine_path(script), "x", "two words")
+    assert kobu.wait_exit(process) == 3
+    assert "ok 9" in kobu.log(), kobu.log()
+
+
+def test_script_error_shows_its_message_and_ends(kobu, work):
+    script = write_script(work, "err.kbs", 'PRINT "before"\nX = 1 / \nPRINT "after"\n')
+    process = kobu.start(wine_path(script))
+    screenshot("error-box")
+    dismiss_box("^KOBU - err.kbs$")
+    assert kobu.wait_exit(process) == 1
+    assert "after" not in kobu.log()
+
+
+def start_interactive(kobu, title="KOBU Pro"):
+    process = kobu.start()
+    main = wait_for("main window", lambda: visible_windows("^" + re.escape(title) + "$"))[0]
+    return process, main
+
+
+def test_interactive_writes_defaults_and_saves_place(kobu, work):
+    process, main = start_interactive(kobu)
+    screenshot("main-window")
+    settings = kobu.settings()
+    for line in ("PlayHotKey=1,2", "StopHotKey=2,2", "TrayHotKey=14,5", "LogLines=200", "MaxNumber=40"):
+        assert line in settings, line + " missing in\n" + settings
+    assert close_instance(kobu, process) == 0
+    settings = kobu.settings()
+    assert "TaskTrayStart=0" in settings and re.search(r"Position=-?\d+,-?\d+", settings), settings
+
+
+def long_script(work):
+    return write_script(work, "long.kbs",
+                        'PRINT "started"\nFOR I = 1 TO 600\n  SLEEP(0.05)\nNEXT\nPRINT "finished"\n')
+
+
+def titled(title, narrow):
+    """Visible windows with this exact title; the stop window (122 wide) is the
+    narrow one, the main window (214 wide) has the same title after a selection."""
+    found = []
+    for window in visible_windows("^" + re.escape(title) + "$"):
+        width = window_geometry(window)[2]
+        if (width < 170) == narrow:
+            found.append(window)
+    return found
+
+
+def hand_over_and_wait_for_stop_window(kobu, script):
+    handing = kobu.start("/k", wine_path(script))
+    assert kobu.wait_exit(handing) == 0, "the handing instance ends"
+    stop = wait_for("stop window", lambda: titled("long.kbs", True))[0]
+    wait_for("the log window with the first PRINT", lambda: visible_windows("^" + TEXT["log"] + "$"))
+    return stop
+
+
+def test_hand_over_runs_under_stop_window_and_stop_button_ends_it(kobu, work):
+    process, main = start_interactive(kobu)
+    stop = hand_over_and_wait_for_stop_window(kobu, long_script(work))
+    screenshot("stop-window")
+    begun = time.monotonic()
+    click_window(stop)
+    wait_for("main window back", lambda: titled("long.kbs", False) and not titled("long.kbs", True), 10)
+    assert time.monotonic() - begun < 5, "stop took too long"
+    assert close_instance(kobu, process) == 0
+    assert "started" in kobu.log() and "finished" not in kobu.log(), kobu.log()
+
+
+def test_stop_and_pause_hot_keys(kobu, work):
+    process, main = start_interactive(kobu)
+    stop = hand_over_and_wait_for_stop_window(kobu, long_script(work))
+    send_keys(stop, "alt+F1")
+    wait_for("paused caption", lambda: titled(TEXT["pause"] + "long.kbs", True), 10)
+    screenshot("stop-window-paused")
+    send_keys(stop, "alt+F1")
+    wait_for("running caption", lambda: titled("long.kbs", True), 10)
+    begun = time.monotonic()
+    send_keys(stop, "alt+F2")
+    wait_for("main window back", lambda: titled("long.kbs", False) and not titled("long.kbs", True), 10)
+    assert time.monotonic() - begun < 5
+    assert close_instance(kobu, process) == 0
+    assert "finished" not in kobu.log()
+
+
+def test_second_interactive_start_is_refused(kobu, work):
+    process, main = start_interactive(kobu)
+    second = kobu.start()
+    title = dismiss_box("^KOBU$")
+    assert kobu.wait_exit(second) == 1
+    assert close_instance(kobu, process) == 0
+
+
+def test_damaged_settings_and_bad_hot_key(kobu, work):
+    with open(os.path.join(kobu.settings_dir, "KOBU.INI"), "wb") as f:
+        f.write(b"garbage\x01\x02[[[\r\n[SET]\r\nPlayHotKey=A,2\r\nStopHotKey=70\r\n\xff\xfe\x80")
+    process = kobu.start()
+    dismiss_box("^KOBU$")
+    main = wait_for("main window", lambda: visible_windows("^KOBU Pro$"))[0]
+    assert close_instance(kobu, process) == 0
+    assert "PlayHotKey=A,2" in kobu.settings(), "a bad value is kept for the user to fix"
+
+
+def test_relaunch_state_is_restored(kobu, work):
+    """What a re-execution leaves behind: the settings section and the log lines."""
+    script = write_script(work, "again.kbs", 'PRINT "again ran"\n')
+    with open(os.path.join(kobu.settings_dir, "KOBU.INI"), "w", newline="\r\n") as f:
+        f.write("[EXTR_SECTION]\nCOM_REFILE=1,40,50,320,180,Restored log,%s\n" % wine_path(script))
+    saved_log = os.path.join(kobu.settings_dir, "SV_COM_H.TMP")
+    with open(saved_log, "w", newline="\r\n") as f:
+        f.write("line from before\n")
+    process, main = start_interactive(kobu, "again.kbs")
+    wait_for("restored log window", lambda: visible_windows("^Restored log$"))
+    wait_for("the script run again", lambda: "again ran" in kobu.log(), 15)
+    assert not os.path.exists(saved_log), "the saved lines are consumed"
+    assert close_instance(kobu, process) == 0
+    assert "EXTR_SECTION" not in kobu.settings(), kobu.settings()
+
+
+TESTS = [v for k, v in sorted(globals().items()) if k.startswith("test_")]
+
+
+def main():
+    global SHOTS, TEXT, LOCALE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kobu", required=True)
+    parser.add_argument("--shots", help="folder for screenshots")
+    parser.add_argument("--japanese", action="store_true")
+    parser.add_argument("names", nargs="*")
+    args = parser.parse_args()
+    SHOTS = args.shots
+    if args.japanese:
+        TEXT = TEXTS["ja"]
+        LOCALE = "ja_JP.UTF-8"
+    exe = os.path.abspath(args.kobu)
+    passed = failed = 0
+    for test in TESTS:
+        if args.names and not any(n in test.__name__ for n in args.names):
+            continue
+        work = tempfile.mkdtemp(prefix="kobu-gui-")
+        settings = os.path.join(work, "settings")
+        os.makedirs(settings)
+        kobu = Kobu(exe, settings)
+        begun = time.monotonic()
+        try:
+            test(kobu, work)
+            passed += 1
+            print("PASS %s (%.1f s)" % (test.__name__, time.monotonic() - begun))
+        except Exception as error:  # a failing test must not stop the others
+            failed += 1
+            print("FAIL %s: %s" % (test.__name__, error))
+            traceback.print_exc()
+            screenshot("fail-" + test.__name__)
+        finally:
+            kobu.close_all()
+            shutil.rmtree(work, ignore_errors=True)
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

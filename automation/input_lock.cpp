@@ -2,6 +2,7 @@
 
 #include "automation/input_state.h"
 #include "automation/send_input.h"
+#include "automation/window_waits.h"
 #include "engine/engine.h"
 
 namespace kobu {
@@ -18,9 +19,10 @@ bool ReadsDown(platform::InputDevice& device, int key) {
 
 }  // namespace
 
-void ResumeInputLock(TUScript& engine, InputState& state) {
+void ResumeInputLock(TUScript& engine, InputState& state, WindowHandle window) {
   if (!state.InputLocked) return;
   engine.PumpMessages(4);
+  if (window != kNoWindow) WaitWindowIdle(engine, window, 8000);
   platform::InputDevice& device = state.Device();
   // Where blocking is not available (Wine) the user's input simply passes.
   (void)device.BlockUserInput(true);
@@ -33,7 +35,7 @@ void ResumeInputLock(TUScript& engine, InputState& state) {
     for (int key = 0; key <= kLastReleasedKey; ++key) {
       if (!ReadsDown(device, key)) continue;
       (void)device.BlockUserInput(false);
-      (void)SendKey(engine, state, key, KeyAction::Click, 0);
+      (void)SendKey(engine, state, key, KeyAction::Click, kNoWindow);
       (void)device.BlockUserInput(true);
       (void)device.AsyncKeyState(key);
     }
@@ -41,9 +43,10 @@ void ResumeInputLock(TUScript& engine, InputState& state) {
   device.RealTimePriority(false);
 }
 
-void SuspendInputLock(TUScript& engine, InputState& state) {
+void SuspendInputLock(TUScript& engine, InputState& state, WindowHandle window) {
   if (!state.InputLocked) return;
   (void)state.Device().BlockUserInput(false);
+  if (window != kNoWindow) WaitWindowIdle(engine, window, 8000);
 }
 
 }  // namespace kobu

@@ -54,12 +54,12 @@ void InputState::OnRunEnd(TUScript& engine) {
   }
   Direct = DirectModeState();
   if (InputLocked) {
-    SuspendInputLock(engine, *this);
+    SuspendInputLock(engine, *this, kNoWindow);
     InputLocked = false;
   }
 }
 
-void InputState::OnErrorShown(TUScript& engine) { SuspendInputLock(engine, *this); }
+void InputState::OnErrorShown(TUScript& engine) { SuspendInputLock(engine, *this, kNoWindow); }
 
 InputState& InputStateOf(TUScript& engine) {
   InputState* state = engine.Extension<InputState>();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/screen.h"
@@ -72,6 +73,23 @@ class InputDevice {
   // holds it open.
   virtual Status SetClipboardText(std::u16string_view text) = 0;
   virtual Result<std::u16string> ClipboardText() = 0;
+
+  // ---- windows that receive input (handles as plain numbers, 0 for none)
+  // The control with the keyboard focus once the window is the foreground
+  // window (through the input of the window's thread when it is another's).
+  virtual std::uintptr_t FocusedControl(std::uintptr_t window) = 0;
+  // Sets the window to the foreground and the keyboard focus to the control.
+  virtual void FocusControl(std::uintptr_t window, std::uintptr_t control) = 0;
+  // Replaces the control's text, waiting at most timeoutMs for a program
+  // that may hang.
+  virtual Status SendText(std::uintptr_t control, std::u16string_view text, unsigned timeoutMs) = 0;
+  // A message without pointers, sent and waited for at most timeoutMs.
+  virtual Result<std::intptr_t> SendWithTimeout(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                                                std::intptr_t lParam, unsigned timeoutMs) = 0;
+  // Drags the named files of the folder as the shell's own data object and
+  // drops them at once at dropPoint (the cursor is left there).
+  virtual Status DragFiles(std::u16string_view folder, const std::vector<std::u16string>& names,
+                           ScreenPosition dropPoint) = 0;
 };
 
 // The device of this build: the real one on Windows, a recording one without

@@ -166,6 +166,46 @@ Result<std::u16string> RecordingInputDevice::ClipboardText() {
   return clipboard_;
 }
 
+std::uintptr_t RecordingInputDevice::FocusedControl(std::uintptr_t window) {
+  std::lock_guard lock(mutex_);
+  return focusedControl_ != 0 ? focusedControl_ : window;
+}
+
+void RecordingInputDevice::FocusControl(std::uintptr_t window, std::uintptr_t control) {
+  std::lock_guard lock(mutex_);
+  Log("focus " + std::to_string(window) + " " + std::to_string(control));
+}
+
+Status RecordingInputDevice::SendText(std::uintptr_t control, std::u16string_view text, unsigned timeoutMs) {
+  std::lock_guard lock(mutex_);
+  Log("settext " + std::to_string(control) + " " + WideToUtf8(text));
+  return {};
+}
+
+Result<std::intptr_t> RecordingInputDevice::SendWithTimeout(std::uintptr_t window, std::uint32_t message,
+                                                            std::uintptr_t wParam, std::intptr_t lParam,
+                                                            unsigned timeoutMs) {
+  std::lock_guard lock(mutex_);
+  Log("send " + std::to_string(window) + " " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+      std::to_string(lParam));
+  return std::intptr_t{0};
+}
+
+Status RecordingInputDevice::DragFiles(std::u16string_view folder, const std::vector<std::u16string>& names,
+                                       ScreenPosition dropPoint) {
+  std::lock_guard lock(mutex_);
+  std::string line = "drag " + WideToUtf8(folder) + " ";
+  for (std::size_t i = 0; i < names.size(); ++i) line += (i > 0 ? "|" : "") + WideToUtf8(names[i]);
+  Log(line + " " + std::to_string(dropPoint.x) + " " + std::to_string(dropPoint.y));
+  cursor_ = dropPoint;
+  return {};
+}
+
+void RecordingInputDevice::SetFocusedControl(std::uintptr_t control) {
+  std::lock_guard lock(mutex_);
+  focusedControl_ = control;
+}
+
 std::vector<std::string> RecordingInputDevice::TakeLog() {
   std::lock_guard lock(mutex_);
   return std::exchange(log_, {});

@@ -6,7 +6,8 @@
 //                                     its virtual key modulo 128)
 //   "mouse left-down", "mouse wheel 240", "cursor 10 20"
 //   "block 1", "block 0", "priority realtime", "priority normal"
-//   "clipboard set <text>"
+//   "clipboard set <text>", "focus <window> <control>", "settext <control> <text>",
+//   "send <window> <message> <wParam> <lParam>", "drag <folder> <name>|<name> <x> <y>"
 // The native build uses it as its input device; the unit tests of both builds
 // set its state to play the situations they need.
 
@@ -40,6 +41,14 @@ class RecordingInputDevice final : public InputDevice {
   Status SetClipboardText(std::u16string_view text) override;
   Result<std::u16string> ClipboardText() override;
 
+  std::uintptr_t FocusedControl(std::uintptr_t window) override;
+  void FocusControl(std::uintptr_t window, std::uintptr_t control) override;
+  Status SendText(std::uintptr_t control, std::u16string_view text, unsigned timeoutMs) override;
+  Result<std::intptr_t> SendWithTimeout(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                                        std::intptr_t lParam, unsigned timeoutMs) override;
+  Status DragFiles(std::u16string_view folder, const std::vector<std::u16string>& names,
+                   ScreenPosition dropPoint) override;
+
   // ---- what the tests read and set (all under one lock: script threads may call)
   std::vector<std::string> TakeLog();
   // The key or button is held by the user (physically down).
@@ -54,6 +63,8 @@ class RecordingInputDevice final : public InputDevice {
   // The next `attempts` clipboard opens fail (another program holds it).
   void SetClipboardBusy(int attempts);
   bool InputBlocked();
+  // FocusedControl answers this control (0: the window itself).
+  void SetFocusedControl(std::uintptr_t control);
   std::u16string Clipboard();
 
  private:
@@ -74,6 +85,7 @@ class RecordingInputDevice final : public InputDevice {
   bool blocked_ = false;
   int clipboardBusy_ = 0;
   std::u16string clipboard_;
+  std::uintptr_t focusedControl_ = 0;
 };
 
 }  // namespace kobu::platform

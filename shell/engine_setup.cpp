@@ -3,12 +3,11 @@
 #include <memory>
 
 #include "automation/automation_library.h"
-#include "automation/input_state.h"
+#include "automation/input_library.h"
 #include "builtins/dll_call.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "forms/dialog_builtins.h"
-#include "platform/input.h"
 #if defined(_WIN32)
 #include "com/com_state.h"
 #include "com/dll_native.h"
@@ -19,7 +18,7 @@ namespace kobu {
 void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
-  engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
+  InstallInput(engine, library);
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)

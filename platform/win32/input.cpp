@@ -11,7 +11,9 @@
 // clang-format on
 
 #include <cstring>
+#include <string>
 
+#include "platform/win32/drag_files.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_failure.h"
 
@@ -109,7 +111,7 @@ class Win32InputDevice final : public InputDevice {
     HWND imeWindow = ImmGetDefaultIMEWnd(foreground);
     if (!imeWindow) return false;
     DWORD_PTR open = 0;
-    if (!SendMessageTimeoutW(imeWindow, WM_IME_CONTROL, kImeGetOpenStatus, 0, SMTO_ABORTIFHUNG, 1000, &open)) {
+    if (!::SendMessageTimeoutW(imeWindow, WM_IME_CONTROL, kImeGetOpenStatus, 0, SMTO_ABORTIFHUNG, 1000, &open)) {
       return false;
     }
     return open != 0;
@@ -187,7 +189,69 @@ class Win32InputDevice final : public InputDevice {
     return text;
   }
 
+  std::uintptr_t FocusedControl(std::uintptr_t window) override {
+    HWND target = ToWindow(window);
+    if (!IsWindow(target)) return 0;
+    ThreadInputAttachment attached(target);
+    SetForegroundWindow(target);
+    return reinterpret_cast<std::uintptr_t>(GetFocus());
+  }
+
+  void FocusControl(std::uintptr_t window, std::uintptr_t control) override {
+    HWND target = ToWindow(window);
+    if (!IsWindow(target)) return;
+    ThreadInputAttachment attached(target);
+    SetForegroundWindow(target);
+    SetFocus(ToWindow(control));
+  }
+
+  Status SendText(std::uintptr_t control, std::u16string_view text, unsigned timeoutMs) override {
+    const std::wstring copy(text.begin(), text.end());
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(ToWindow(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()),
+                               SMTO_ABORTIFHUNG, timeoutMs, &answer)) {
+      return KOBU_WIN32_FAILURE("SendMessageTimeoutW");
+    }
+    return {};
+  }
+
+  Result<std::intptr_t> SendWithTimeout(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                                        std::intptr_t lParam, unsigned timeoutMs) override {
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(ToWindow(window), message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &answer)) {
+      return KOBU_WIN32_FAILURE("SendMessageTimeoutW");
+    }
+    return static_cast<std::intptr_t>(answer);
+  }
+
+  Status DragFiles(std::u16string_view folder, const std::vector<std::u16string>& names,
+                   ScreenPosition dropPoint) override {
+    return win32::DragFiles(folder, names, dropPoint);
+  }
+
  private:
+  static HWND ToWindow(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
+
+  // Our thread shares the input state of another program's window thread for
+  // one scope, so that focus calls reach its controls.
+  class ThreadInputAttachment {
+   public:
+    explicit ThreadInputAttachment(HWND window)
+        : ours_(GetCurrentThreadId()), theirs_(GetWindowThreadProcessId(window, nullptr)) {
+      attached_ = theirs_ != 0 && theirs_ != ours_ && AttachThreadInput(ours_, theirs_, TRUE);
+    }
+    ~ThreadInputAttachment() {
+      if (attached_) AttachThreadInput(ours_, theirs_, FALSE);
+    }
+    ThreadInputAttachment(const ThreadInputAttachment&) = delete;
+    ThreadInputAttachment& operator=(const ThreadInputAttachment&) = delete;
+
+   private:
+    DWORD ours_;
+    DWORD theirs_;
+    bool attached_ = false;
+  };
+
   UniqueWindow clipboardOwner_;
 };
 

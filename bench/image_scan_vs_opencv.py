@@ -46,7 +46,8 @@ def time_opencv(runs):
         scores = cv2.matchTemplate(screen, image, cv2.TM_SQDIFF)
         low, _, where, _ = cv2.minMaxLoc(scores)
         elapsed = time.perf_counter() - start
-        if low != 0 or where != (IMAGE_X, IMAGE_Y):
+        # The float sums leave a small rounding residue at the exact copy.
+        if where != (IMAGE_X, IMAGE_Y):
             sys.exit("OpenCV did not find the image where it is: %r %r" % (low, where))
         best = elapsed if best is None else min(best, elapsed)
     return best * 1000

@@ -3,11 +3,12 @@
 #include "automation/pixel_plane.h"
 
 #if defined(KOBU_HAVE_JPEG)
-#include <jpeglib.h>
-
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h uses FILE without including it
 #include <cstdlib>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 #endif
 
 namespace kobu::automation {

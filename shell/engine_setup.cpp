@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "automation/automation_library.h"
+#include "automation/image_builtins.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
 #include "builtins/library.h"
@@ -19,13 +20,13 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   InstallInput(engine, library);
+  library.Provide(ImageBuiltinRows());
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)
   engine.UseDllBridge(std::make_unique<DllCaller>(com::MakeWin32DllNative()));
   com::InstallComLayer(engine);
 #endif
-  // FIXME: the image layer plugs in here as it comes.
 }
 
 }  // namespace kobu

@@ -1,0 +1,21 @@
+# libjpeg for the JPEG files SAVEIMG writes: the system's in the native
+# builds, and in the win32 build the libjpeg-turbo that tools/setup
+# cross-builds from Debian's source package (tools/build_jpeg_win32).
+if(KOBU_WIN32)
+  set(KOBU_JPEG_WIN32_DIR /opt/kobu/jpeg-win32 CACHE PATH "libjpeg-turbo built for i686 Windows")
+  if(EXISTS ${KOBU_JPEG_WIN32_DIR}/lib/libjpeg.a)
+    target_include_directories(kobu_automation PRIVATE ${KOBU_JPEG_WIN32_DIR}/include)
+    target_link_libraries(kobu_automation PRIVATE ${KOBU_JPEG_WIN32_DIR}/lib/libjpeg.a)
+    target_compile_definitions(kobu_automation PRIVATE KOBU_HAVE_JPEG)
+  else()
+    message(WARNING "No libjpeg for win32 in ${KOBU_JPEG_WIN32_DIR} (run tools/setup): SAVEIMG cannot write JPEG files")
+  endif()
+else()
+  find_package(JPEG)
+  if(JPEG_FOUND)
+    target_link_libraries(kobu_automation PRIVATE JPEG::JPEG)
+    target_compile_definitions(kobu_automation PRIVATE KOBU_HAVE_JPEG)
+  else()
+    message(WARNING "No libjpeg (libjpeg-dev): SAVEIMG cannot write JPEG files")
+  endif()
+endif()

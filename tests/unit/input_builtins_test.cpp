@@ -20,9 +20,7 @@ using Strings = std::vector<std::string>;
 class InputBuiltinTest : public ::testing::Test {
  protected:
   InputBuiltinTest() {
-    auto device = std::make_unique<platform::RecordingInputDevice>();
-    input = device.get();
-    InstallInput(t.engine, *StandardLibraryOf(t.engine), std::move(device));
+    input = t.input;
     window = t.Top(u"Target", u"TargetClass", {.rect = {100, 50, 400, 350}});
   }
   void Run(std::u16string_view text) { (void)t.engine.Evaluate(text, t.engine.GlobalFrame); }

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "automation/automation_library.h"
-#include "automation/input_state.h"
+#include "automation/input_library.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "platform/headless/fake_window_system.h"
-#include "platform/input.h"
+#include "platform/input_recorder.h"
 #include "test_host.h"
 
 namespace kobu::testing {
@@ -19,8 +19,13 @@ struct WindowTestDesktop {
   WindowTestDesktop() : engine(host, Language::English) {
     auto owned = std::make_unique<platform::FakeWindowSystem>();
     desktop = owned.get();
-    InstallAutomation(engine, InstallBuiltinLibrary(engine), std::move(owned));
-    engine.AttachExtension(std::make_unique<InputState>(platform::CreateInputDevice()));
+    StandardLibrary& library = InstallBuiltinLibrary(engine);
+    InstallAutomation(engine, library, std::move(owned));
+    // Window operations move the input layer's mouse origin, so the input
+    // layer is part of the desktop; its device only records.
+    auto device = std::make_unique<platform::RecordingInputDevice>();
+    input = device.get();
+    InstallInput(engine, library, std::move(device));
   }
   WindowIdTable& windows() { return WindowsOf(engine); }
 
@@ -39,6 +44,7 @@ struct WindowTestDesktop {
   TestHost host;
   TUScript engine;
   platform::FakeWindowSystem* desktop = nullptr;
+  platform::RecordingInputDevice* input = nullptr;
 };
 
 inline platform::FakeWindow Hidden() {

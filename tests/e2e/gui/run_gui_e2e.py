@@ -67,6 +67,9 @@ def window_geometry(window):
 
 
 def click_at(x, y):
+    # "--sync" waits for the pointer to move; when it already stands on the
+    # spot (the same test in the other language run) it would wait forever.
+    xdotool("mousemove", str(x + 1), str(y + 1))
     xdotool("mousemove", "--sync", str(x), str(y))
     xdotool("click", "1")
 

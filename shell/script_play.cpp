@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/syntax_check.h"
 #include "platform/files.h"
-#include "shell/script_spec.h"
+#include "shell/script_selection.h"
 
 namespace kobu {
 

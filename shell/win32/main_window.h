@@ -92,7 +92,7 @@ class MainWindow {
 
  public:
   // ---- main_window_start.cpp: shared with the other files
-  bool SelectScript(const std::u16string& spec, bool fromCurrentDirectory, bool crSeparated);
+  bool SelectScript(const std::u16string& selection, bool fromCurrentDirectory, bool crSeparated);
   void ShellError(std::u16string_view text);
 
  private:

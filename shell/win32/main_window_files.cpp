@@ -6,7 +6,7 @@
 #include "engine/text_file.h"
 #include "engine/text_util.h"
 #include "platform/files.h"
-#include "shell/script_spec.h"
+#include "shell/script_selection.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/open_script_dialog.h"
 #include "shell/win32/wide_text.h"
@@ -40,9 +40,9 @@ void MainWindow::OnLoad() {
   if (!CanStartRun(stop_.State())) return;
   const std::optional<OpenScriptChoice> choice = ShowOpenScriptDialog(window_, language_);
   if (!choice) return;
-  std::u16string spec = choice->path;
-  if (choice->repeatCount > 1) spec += u" -R" + NumberText(choice->repeatCount);
-  if (SelectScript(spec, false, false)) {
+  std::u16string selection = choice->path;
+  if (choice->repeatCount > 1) selection += u" -R" + NumberText(choice->repeatCount);
+  if (SelectScript(selection, false, false)) {
     EnableButton(kPlayButton, true);
     EnableButton(kSaveButton, false);
   }

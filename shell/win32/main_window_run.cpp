@@ -9,7 +9,7 @@
 #include "shell/command_line.h"
 #include "shell/relaunch_state.h"
 #include "shell/script_play.h"
-#include "shell/script_spec.h"
+#include "shell/script_selection.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/private_messages.h"
 #include "shell/win32/wide_text.h"

@@ -12,7 +12,7 @@
 #include "platform/stack_thread.h"
 #include "shell/engine_setup.h"
 #include "shell/instance_rule.h"
-#include "shell/script_spec.h"
+#include "shell/script_selection.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/private_messages.h"
 #include "shell/win32/wide_text.h"
@@ -221,7 +221,7 @@ bool MainWindow::HandOverOrBecomeInteractive() {
   EnableButton(1, false);
   // The selection made the script's folder current: from here on the script
   // is named by its full path, so that selecting it again finds the same file.
-  const ScriptSpecParts parts = SplitScriptSpec(ScriptArgText, true);
+  const ScriptSelectionParts parts = SplitScriptSelection(ScriptArgText, true);
   ScriptArgText = ScriptPath;
   for (const std::u16string& parameter : parts.ScriptParams) ScriptArgText += u"\r" + parameter;
   if (parts.RepeatCount != 0) ScriptArgText += u"\r-R" + Number(parts.RepeatCount);
@@ -291,10 +291,10 @@ void MainWindow::ReadStopHotKey() {
                     .value_or(HotKeyChoice{2, 1});
 }
 
-bool MainWindow::SelectScript(const std::u16string& spec, bool fromCurrentDirectory, bool crSeparated) {
+bool MainWindow::SelectScript(const std::u16string& selection, bool fromCurrentDirectory, bool crSeparated) {
   try {
-    ScriptSpec = spec;
-    const ScriptSpecParts parts = SplitScriptSpec(spec, crSeparated);
+    ScriptSpec = selection;
+    const ScriptSelectionParts parts = SplitScriptSelection(selection, crSeparated);
     const std::u16string name = fromCurrentDirectory ? parts.file : ResolveFromExeDir(parts.file, ExeDir);
     ScriptPath = AbsoluteFrom(platform::CurrentDirectory(), name);
     if (!platform::FileExists(ScriptPath)) {

@@ -5,7 +5,7 @@
 
 #include "platform/codepage.h"
 #include "shell/command_line.h"
-#include "shell/script_spec.h"
+#include "shell/script_selection.h"
 
 namespace kobu {
 namespace {
@@ -81,9 +81,9 @@ TEST(ShellCommandLine, RelaunchLineComesBackAsARunWithoutScript) {
   EXPECT_TRUE(parsed.ScriptArgText.empty());
 }
 
-TEST(ShellScriptSpec, ExtensionRule) {
+TEST(ShellScriptSelection, ExtensionRule) {
   struct Case {
-    std::u16string spec;
+    std::u16string selection;
     std::u16string result;
   };
   const Case cases[] = {
@@ -95,12 +95,12 @@ TEST(ShellScriptSpec, ExtensionRule) {
       {u"a one.two", u"a one.KBS"},
       {u"C:\\x\\a.Kbs one", u"C:\\x\\a.Kbs one"},
   };
-  for (const Case& c : cases) EXPECT_EQ(U(WithScriptExtension(c.spec)), U(c.result)) << U(c.spec);
+  for (const Case& c : cases) EXPECT_EQ(U(WithScriptExtension(c.selection)), U(c.result)) << U(c.selection);
 }
 
-TEST(ShellScriptSpec, ArgumentsAndRepeatCount) {
+TEST(ShellScriptSelection, ArgumentsAndRepeatCount) {
   struct Case {
-    std::u16string spec;
+    std::u16string selection;
     bool crSeparated;
     std::u16string file;
     std::vector<std::u16string> params;
@@ -117,15 +117,16 @@ TEST(ShellScriptSpec, ArgumentsAndRepeatCount) {
       {u"a", false, u"a.KBS", {}, 0},
   };
   for (const Case& c : cases) {
-    const ScriptSpecParts parts = SplitScriptSpec(c.spec, c.crSeparated);
-    EXPECT_EQ(U(parts.file), U(c.file)) << U(c.spec);
-    EXPECT_EQ(parts.RepeatCount, c.repeat) << U(c.spec);
-    ASSERT_EQ(parts.ScriptParams.size(), c.params.size()) << U(c.spec);
-    for (std::size_t i = 0; i < c.params.size(); ++i) EXPECT_EQ(U(parts.ScriptParams[i]), U(c.params[i])) << U(c.spec);
+    const ScriptSelectionParts parts = SplitScriptSelection(c.selection, c.crSeparated);
+    EXPECT_EQ(U(parts.file), U(c.file)) << U(c.selection);
+    EXPECT_EQ(parts.RepeatCount, c.repeat) << U(c.selection);
+    ASSERT_EQ(parts.ScriptParams.size(), c.params.size()) << U(c.selection);
+    for (std::size_t i = 0; i < c.params.size(); ++i)
+      EXPECT_EQ(U(parts.ScriptParams[i]), U(c.params[i])) << U(c.selection);
   }
 }
 
-TEST(ShellScriptSpec, NamesRelativeToTheExecutable) {
+TEST(ShellScriptSelection, NamesRelativeToTheExecutable) {
   struct Case {
     std::u16string name;
     std::u16string path;

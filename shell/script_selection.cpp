@@ -1,4 +1,4 @@
-#include "shell/script_spec.h"
+#include "shell/script_selection.h"
 
 #include "engine/text_util.h"
 #include "engine/variables.h"
@@ -48,14 +48,14 @@ std::u16string ChangeExtension(std::u16string_view path, std::u16string_view ext
   return text;
 }
 
-std::u16string WithScriptExtension(std::u16string_view spec) {
-  if (FindExtension(spec) != std::u16string_view::npos) return std::u16string(spec);
-  return ChangeExtension(spec, kExtension);
+std::u16string WithScriptExtension(std::u16string_view selection) {
+  if (FindExtension(selection) != std::u16string_view::npos) return std::u16string(selection);
+  return ChangeExtension(selection, kExtension);
 }
 
-ScriptSpecParts SplitScriptSpec(std::u16string_view spec, bool crSeparated) {
-  ScriptSpecParts parts;
-  const std::u16string text = WithScriptExtension(spec);
+ScriptSelectionParts SplitScriptSelection(std::u16string_view selection, bool crSeparated) {
+  ScriptSelectionParts parts;
+  const std::u16string text = WithScriptExtension(selection);
   const std::size_t end = FindExtension(text) + kExtension.size();
   parts.file = std::u16string(TrimText(std::u16string_view(text).substr(0, end)));
   std::u16string rest(TrimText(std::u16string_view(text).substr(end)));

@@ -10,7 +10,7 @@
 
 namespace kobu {
 
-struct ScriptSpecParts {
+struct ScriptSelectionParts {
   std::u16string file;  // up to and including the first ".KBS", trimmed, not yet resolved
   std::vector<std::u16string> ScriptParams;
   std::int32_t RepeatCount = 0;  // 0: not given
@@ -18,7 +18,7 @@ struct ScriptSpecParts {
 
 // A text without ".KBS" (in any case) gets that extension: the extension of
 // the whole text is replaced, or appended when it has none.
-std::u16string WithScriptExtension(std::u16string_view spec);
+std::u16string WithScriptExtension(std::u16string_view selection);
 
 // The path with the extension of its file name replaced (or appended).
 std::u16string ChangeExtension(std::u16string_view path, std::u16string_view extension);
@@ -27,7 +27,7 @@ std::u16string ChangeExtension(std::u16string_view path, std::u16string_view ext
 // command line); otherwise by blanks, with double quotes grouping and removed.
 // A token "-R<n>" (or "-r<n>") with an integer n sets the repeat count; any
 // other token, also "-Rx", is an argument.
-ScriptSpecParts SplitScriptSpec(std::u16string_view spec, bool crSeparated);
+ScriptSelectionParts SplitScriptSelection(std::u16string_view selection, bool crSeparated);
 
 // A script name given relative to the executable: "./" and ".\" lead into
 // exeDir (which ends with a separator), "../" and "..\" into its parent.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "builtins/string_builtins.h"
+#include "engine/date_time.h"
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
 #include "platform/codepage.h"
@@ -58,8 +59,24 @@ std::int32_t TypeCodeOf(const ScriptValue& value) {
       return kTypeUInt16;
     case ValueKind::Int32:
       return kTypeInt32;
+    case ValueKind::Int8:
+      return kTypeInt8;
+    case ValueKind::UInt32:
+      return kTypeUInt32;
+    case ValueKind::Int64:
+      return kTypeInt64;
+    case ValueKind::UInt64:
+      return kTypeUInt64;
+    case ValueKind::Boolean:
+      return kTypeBoolean;
+    case ValueKind::Single:
+      return kTypeSingle;
     case ValueKind::Double:
       return kTypeDouble;
+    case ValueKind::Date:
+      return kTypeDate;
+    case ValueKind::Currency:
+      return kTypeCurrency;
     case ValueKind::Wide:
       return kTypeString;
     case ValueKind::Narrow:
@@ -106,6 +123,19 @@ double AnyNumber(const TUScript& engine, const ScriptValue& value, std::int64_t 
   return number;
 }
 
+// A date: a number of days as it is, or a text written as a date or a time.
+double DateNumber(const TUScript& engine, const ScriptValue& value, std::int64_t code) {
+  double number = 0;
+  if (ConvertibleNumber(value, number)) {
+    if (!FromDateTime(number)) throw BuiltinFailure(MsgId::BuiltinRangeError);
+    return number;
+  }
+  if (value.IsString()) {
+    if (const auto moment = ReadDateTimeText(ValueToText(value))) return ToDateTime(*moment);
+  }
+  ConversionFailed(engine, code);
+}
+
 bool TextIs(std::u16string_view text, std::u16string_view word) {
   text = TrimBlanks(text);
   if (text.size() != word.size()) return false;
@@ -127,7 +157,7 @@ ScriptValue ConvertToType(const TUScript& engine, const ScriptValue& value, std:
   if (value.IsNull()) ConversionFailed(engine, code);
   switch (code) {
     case kTypeInt8:
-      return ScriptValue::Int16(static_cast<std::int16_t>(IntegerInRange(engine, value, code, -128, 127)));
+      return ScriptValue::Int8(static_cast<std::int8_t>(IntegerInRange(engine, value, code, -128, 127)));
     case kTypeInt16:
       return ScriptValue::Int16(static_cast<std::int16_t>(IntegerInRange(engine, value, code, -32768, 32767)));
     case kTypeInt32:
@@ -138,34 +168,40 @@ ScriptValue ConvertToType(const TUScript& engine, const ScriptValue& value, std:
       return ScriptValue::UInt8(static_cast<std::uint8_t>(IntegerInRange(engine, value, code, 0, 255)));
     case kTypeUInt16:
       return ScriptValue::UInt16(static_cast<std::uint16_t>(IntegerInRange(engine, value, code, 0, 65535)));
-    // The wider integer kinds have no value kind of their own: whole Doubles.
     case kTypeUInt32:
     case kTypeUInt:
-      return ScriptValue::Number(IntegerInRange(engine, value, code, 0, 4294967295.0));
+      return ScriptValue::UInt32(static_cast<std::uint32_t>(IntegerInRange(engine, value, code, 0, 4294967295.0)));
+    // The upper bounds are the largest doubles inside the range.
     case kTypeInt64:
-      return ScriptValue::Number(IntegerInRange(engine, value, code, -9223372036854775808.0, 9223372036854775807.0));
+      if (value.Kind() == ValueKind::Int64) return value;
+      return ScriptValue::Int64(static_cast<std::int64_t>(
+          IntegerInRange(engine, value, code, -9223372036854775808.0, 9223372036854774784.0)));
     case kTypeUInt64:
-      return ScriptValue::Number(IntegerInRange(engine, value, code, 0, 18446744073709551615.0));
+      if (value.Kind() == ValueKind::UInt64) return value;
+      return ScriptValue::UInt64(
+          static_cast<std::uint64_t>(IntegerInRange(engine, value, code, 0, 18446744073709549568.0)));
     case kTypeSingle: {
       const double number = AnyNumber(engine, value, code);
       if (std::isfinite(number) && std::fabs(number) > 3.4028234663852886e38) {
         throw BuiltinFailure(MsgId::BuiltinRangeError);
       }
-      return ScriptValue::Number(static_cast<float>(number));
+      return ScriptValue::Single(static_cast<float>(number));
     }
     case kTypeDouble:
-    case kTypeDate:
       return ScriptValue::Number(AnyNumber(engine, value, code));
+    case kTypeDate:
+      return ScriptValue::Date(DateNumber(engine, value, code));
     case kTypeCurrency: {
-      // Currency keeps four decimals.
-      const double number = AnyNumber(engine, value, code);
-      if (!(std::fabs(number) <= 922337203685477.0)) throw BuiltinFailure(MsgId::BuiltinRangeError);
-      return ScriptValue::Number(std::nearbyint(number * 10000) / 10000);
+      if (value.Kind() == ValueKind::Currency) return value;
+      // Four decimals, rounded half to even as automation rounds.
+      const double units = std::nearbyint(AnyNumber(engine, value, code) * 10000);
+      if (!(std::fabs(units) < 9223372036854775808.0)) throw BuiltinFailure(MsgId::BuiltinRangeError);
+      return ScriptValue::Currency(static_cast<std::int64_t>(units));
     }
     case kTypeBoolean: {
-      if (value.IsString() && TextIs(ValueToText(value), u"TRUE")) return ScriptValue::Bool(true);
-      if (value.IsString() && TextIs(ValueToText(value), u"FALSE")) return ScriptValue::Bool(false);
-      return ScriptValue::Bool(AnyNumber(engine, value, code) != 0);
+      if (value.IsString() && TextIs(ValueToText(value), u"TRUE")) return ScriptValue::Boolean(true);
+      if (value.IsString() && TextIs(ValueToText(value), u"FALSE")) return ScriptValue::Boolean(false);
+      return ScriptValue::Boolean(AnyNumber(engine, value, code) != 0);
     }
     case kTypeString: {
       std::u16string text;

@@ -1,6 +1,6 @@
 #include "builtins/date_builtins.h"
 
-#include "builtins/date_time.h"
+#include "engine/date_time.h"
 #include "platform/local_time.h"
 
 namespace kobu {

@@ -289,9 +289,9 @@ void Win32ComBridge::Put(TUScript& engine, std::u16string_view pathText, const S
     Report(engine, frame, failure);
     return;
   }
-  // A boolean goes to the server as an integer.
-  const ScriptValue assigned =
-      value.Kind() == ValueKind::Int16 ? ScriptValue::Int32(static_cast<std::int32_t>(value.IntegerValue())) : value;
+  // A boolean (TRUE, FALSE or the VT_BOOL kind) goes to the server as an integer.
+  const bool boolean = value.Kind() == ValueKind::Int16 || value.Kind() == ValueKind::Boolean;
+  const ScriptValue assigned = boolean ? ScriptValue::Int32(static_cast<std::int32_t>(value.IntegerValue())) : value;
   const auto attempt = [&](IDispatch* target, DISPID member, const std::u16string* indexes, WORD flags) {
     CallArguments arguments;
     if (indexes != nullptr && !EvaluateIndexes(engine, frame, *indexes, arguments, failure)) return false;

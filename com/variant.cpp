@@ -62,9 +62,41 @@ void ValueToVariant(const ScriptValue& value, VARIANT& target) {
       target.vt = VT_I4;
       target.lVal = static_cast<LONG>(value.IntegerValue());
       return;
+    case ValueKind::Int8:
+      target.vt = VT_I1;
+      target.cVal = static_cast<CHAR>(value.IntegerValue());
+      return;
+    case ValueKind::UInt32:
+      target.vt = VT_UI4;
+      target.ulVal = static_cast<ULONG>(value.IntegerValue());
+      return;
+    case ValueKind::Int64:
+      target.vt = VT_I8;
+      target.llVal = value.IntegerValue();
+      return;
+    case ValueKind::UInt64:
+      target.vt = VT_UI8;
+      target.ullVal = static_cast<ULONGLONG>(value.IntegerValue());
+      return;
+    case ValueKind::Boolean:
+      target.vt = VT_BOOL;
+      target.boolVal = value.IntegerValue() != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+      return;
+    case ValueKind::Single:
+      target.vt = VT_R4;
+      target.fltVal = static_cast<float>(value.NumberValue());
+      return;
     case ValueKind::Double:
       target.vt = VT_R8;
       target.dblVal = value.NumberValue();
+      return;
+    case ValueKind::Date:
+      target.vt = VT_DATE;
+      target.date = value.NumberValue();
+      return;
+    case ValueKind::Currency:
+      target.vt = VT_CY;
+      target.cyVal.int64 = value.IntegerValue();
       return;
     case ValueKind::Wide:
       target.vt = VT_BSTR;
@@ -113,7 +145,7 @@ ScriptValue VariantToValue(const VARIANT& source) {
     case VT_NULL:
       return ScriptValue::Null();
     case VT_I1:
-      return ScriptValue::Int16(source.cVal);
+      return ScriptValue::Int8(static_cast<std::int8_t>(source.cVal));
     case VT_UI1:
       return ScriptValue::UInt8(source.bVal);
     case VT_I2:
@@ -125,20 +157,21 @@ ScriptValue VariantToValue(const VARIANT& source) {
       return ScriptValue::Int32(source.lVal);
     case VT_UI4:
     case VT_UINT:
-      return ScriptValue::Number(static_cast<double>(source.ulVal));
+      return ScriptValue::UInt32(source.ulVal);
     case VT_I8:
-      return ScriptValue::Number(static_cast<double>(source.llVal));
+      return ScriptValue::Int64(source.llVal);
     case VT_UI8:
-      return ScriptValue::Number(static_cast<double>(source.ullVal));
+      return ScriptValue::UInt64(source.ullVal);
     case VT_R4:
-      return ScriptValue::Number(source.fltVal);
+      return ScriptValue::Single(source.fltVal);
     case VT_R8:
-    case VT_DATE:
       return ScriptValue::Number(source.dblVal);
+    case VT_DATE:
+      return ScriptValue::Date(source.date);
     case VT_CY:
-      return ScriptValue::Number(static_cast<double>(source.cyVal.int64) / 10000.0);
+      return ScriptValue::Currency(source.cyVal.int64);
     case VT_BOOL:
-      return ScriptValue::Bool(source.boolVal != VARIANT_FALSE);
+      return ScriptValue::Boolean(source.boolVal != VARIANT_FALSE);
     case VT_BSTR:
       return ScriptValue::Wide(FromBstr(source.bstrVal));
     case VT_ERROR:

@@ -15,26 +15,6 @@
 namespace kobu {
 namespace {
 
-bool IsNumberKind(ValueKind kind) {
-  return kind == ValueKind::Double || kind == ValueKind::Int32 || kind == ValueKind::Int16 ||
-         kind == ValueKind::UInt8 || kind == ValueKind::UInt16;
-}
-
-ScriptValue MakeNumber(ValueKind kind, double number) {
-  switch (kind) {
-    case ValueKind::Int32:
-      return ScriptValue::Int32(static_cast<std::int32_t>(number));
-    case ValueKind::Int16:
-      return ScriptValue::Int16(static_cast<std::int16_t>(number));
-    case ValueKind::UInt8:
-      return ScriptValue::UInt8(static_cast<std::uint8_t>(number));
-    case ValueKind::UInt16:
-      return ScriptValue::UInt16(static_cast<std::uint16_t>(number));
-    default:
-      return ScriptValue::Number(number);
-  }
-}
-
 // One operand. Numbers, by far the most common operands, are kept unboxed as
 // their kind and a double; everything else is a ScriptValue constructed in
 // place only when needed.
@@ -46,6 +26,7 @@ class Slot {
   ~Slot() { Clear(); }
 
   bool IsBoxed() const { return boxed_; }
+  ValueKind Kind() const { return kind_; }
   double Number() const { return number_; }
   ScriptValue& Value() { return *std::launder(reinterpret_cast<ScriptValue*>(storage_)); }
 
@@ -55,7 +36,7 @@ class Slot {
     number_ = number;
   }
   void Set(const ScriptValue& value) {
-    if (IsNumberKind(value.Kind())) {
+    if (IsDoubleExactKind(value.Kind())) {
       SetNumber(value.Kind(), value.NumberValue());
     } else if (boxed_) {
       Value() = value;
@@ -65,7 +46,7 @@ class Slot {
     }
   }
   void Set(ScriptValue&& value) {
-    if (IsNumberKind(value.Kind())) {
+    if (IsDoubleExactKind(value.Kind())) {
       SetNumber(value.Kind(), value.NumberValue());
     } else if (boxed_) {
       Value() = std::move(value);
@@ -77,12 +58,12 @@ class Slot {
   // Makes the operand a ScriptValue for the general operators.
   ScriptValue& Box() {
     if (!boxed_) {
-      new (storage_) ScriptValue(MakeNumber(kind_, number_));
+      new (storage_) ScriptValue(ScriptValue::OfKind(kind_, number_));
       boxed_ = true;
     }
     return Value();
   }
-  ScriptValue Take() { return boxed_ ? std::move(Value()) : MakeNumber(kind_, number_); }
+  ScriptValue Take() { return boxed_ ? std::move(Value()) : ScriptValue::OfKind(kind_, number_); }
   // Takes over another operand as it is, boxed or not (a boxed number is not
   // rounded by FinishSlot, so the difference must survive).
   void TakeFrom(Slot& other) {
@@ -184,8 +165,8 @@ double RoundedResult(const TUScript& engine, double number) {
 // places, and a wide string has its escapes expanded.
 void FinishSlot(const TUScript& engine, Slot& slot) {
   if (!slot.IsBoxed()) {
-    // Only a Double can have a fraction.
-    if (HasFraction(slot.Number())) {
+    // Only the Double of arithmetic is rounded; a Single or Date keeps its value.
+    if (HasFraction(slot.Number()) && slot.Kind() == ValueKind::Double) {
       slot.SetNumber(ValueKind::Double, RoundedResult(engine, slot.Number()));
     }
     return;

@@ -114,7 +114,7 @@ bool JoinTexts(ScriptValue& left, const ScriptValue& a, const ScriptValue& b) {
 }  // namespace
 
 bool ArithmeticNumber(const ScriptValue& value, double& number) {
-  if (value.IsDouble() || value.IsInteger()) {
+  if (value.IsNumber()) {
     number = value.NumberValue();
     return true;
   }

@@ -450,18 +450,13 @@ void TUScript::PumpSlow(int rounds) {
 // ---- helpers shared by the executor files
 
 std::optional<bool> ConditionTruth(const ScriptValue& value) {
+  if (value.IsNumber()) return value.NumberValue() != 0;
   switch (value.Kind()) {
     case ValueKind::Empty:
       return false;
     case ValueKind::Null:
       // Null compares unequal to everything, 0 included.
       return true;
-    case ValueKind::UInt8:
-    case ValueKind::Int16:
-    case ValueKind::UInt16:
-    case ValueKind::Int32:
-    case ValueKind::Double:
-      return value.NumberValue() != 0;
     case ValueKind::Wide:
     case ValueKind::Narrow: {
       double number = 0;

@@ -1,10 +1,12 @@
 #include "engine/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
 
+#include "engine/date_time.h"
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
 #include "platform/codepage.h"
@@ -15,6 +17,10 @@ namespace {
 
 constexpr std::size_t kDisplayLimit = 1024;
 constexpr int kSignificantDigits = 15;
+constexpr int kSingleDigits = 7;  // what a VT_R4 holds
+constexpr std::int64_t kCurrencyScale = 10000;
+constexpr double kPowersOfTen[kSignificantDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 // Beyond this, number * 10^12 no longer fits a 64-bit integer (2^63 is about
 // 9.22e18); the margin covers the 0.5 added before truncation.
 constexpr double kRoundingLimit = 9.2e18;
@@ -27,6 +33,24 @@ std::u16string IntegerText(std::int64_t value) {
   return AsciiToWide(std::string_view(buffer, end - buffer));
 }
 
+// Currency units as a decimal with up to four decimals, exactly.
+std::u16string CurrencyText(std::int64_t units) {
+  const bool negative = units < 0;
+  // Magnitude as unsigned: INT64_MIN has no positive twin.
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / kCurrencyScale);
+  std::string fraction = std::to_string(magnitude % kCurrencyScale + kCurrencyScale).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return AsciiToWide(text);
+}
+
+std::u16string DateText(double days) {
+  if (const auto moment = FromDateTime(days)) return DateTimeText(*moment);
+  return NumberToText(days);
+}
+
 }  // namespace
 
 ScriptValue ScriptValue::Null() { return ScriptValue(ValueKind::Null, std::monostate{}); }
@@ -34,7 +58,42 @@ ScriptValue ScriptValue::UInt8(std::uint8_t v) { return ScriptValue(ValueKind::U
 ScriptValue ScriptValue::Int16(std::int16_t v) { return ScriptValue(ValueKind::Int16, std::int64_t{v}); }
 ScriptValue ScriptValue::UInt16(std::uint16_t v) { return ScriptValue(ValueKind::UInt16, std::int64_t{v}); }
 ScriptValue ScriptValue::Int32(std::int32_t v) { return ScriptValue(ValueKind::Int32, std::int64_t{v}); }
+ScriptValue ScriptValue::Int8(std::int8_t v) { return ScriptValue(ValueKind::Int8, std::int64_t{v}); }
+ScriptValue ScriptValue::UInt32(std::uint32_t v) { return ScriptValue(ValueKind::UInt32, std::int64_t{v}); }
+ScriptValue ScriptValue::Int64(std::int64_t v) { return ScriptValue(ValueKind::Int64, v); }
+ScriptValue ScriptValue::UInt64(std::uint64_t v) {
+  return ScriptValue(ValueKind::UInt64, static_cast<std::int64_t>(v));
+}
+ScriptValue ScriptValue::Boolean(bool v) { return ScriptValue(ValueKind::Boolean, std::int64_t{v ? 1 : 0}); }
+ScriptValue ScriptValue::Single(float v) { return ScriptValue(ValueKind::Single, double{v}); }
 ScriptValue ScriptValue::Number(double v) { return ScriptValue(ValueKind::Double, v); }
+ScriptValue ScriptValue::Date(double days) { return ScriptValue(ValueKind::Date, days); }
+ScriptValue ScriptValue::Currency(std::int64_t units) { return ScriptValue(ValueKind::Currency, units); }
+
+ScriptValue ScriptValue::OfKind(ValueKind kind, double number) {
+  switch (kind) {
+    case ValueKind::UInt8:
+      return UInt8(static_cast<std::uint8_t>(number));
+    case ValueKind::Int16:
+      return Int16(static_cast<std::int16_t>(number));
+    case ValueKind::UInt16:
+      return UInt16(static_cast<std::uint16_t>(number));
+    case ValueKind::Int32:
+      return Int32(static_cast<std::int32_t>(number));
+    case ValueKind::Int8:
+      return Int8(static_cast<std::int8_t>(number));
+    case ValueKind::UInt32:
+      return UInt32(static_cast<std::uint32_t>(number));
+    case ValueKind::Boolean:
+      return Boolean(number != 0);
+    case ValueKind::Single:
+      return Single(static_cast<float>(number));
+    case ValueKind::Date:
+      return Date(number);
+    default:
+      return Number(number);
+  }
+}
 ScriptValue ScriptValue::Wide(std::u16string text) { return ScriptValue(ValueKind::Wide, std::move(text)); }
 ScriptValue ScriptValue::Narrow(std::string bytes) { return ScriptValue(ValueKind::Narrow, std::move(bytes)); }
 ScriptValue ScriptValue::Object(ObjectRef object) { return ScriptValue(ValueKind::Object, std::move(object)); }
@@ -75,25 +134,32 @@ ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
 }
 
 double ScriptValue::NumberValue() const {
-  if (const auto* integer = std::get_if<std::int64_t>(&payload_)) return static_cast<double>(*integer);
   if (const auto* number = std::get_if<double>(&payload_)) return *number;
+  if (const auto* integer = std::get_if<std::int64_t>(&payload_)) {
+    if (kind_ == ValueKind::UInt64) return static_cast<double>(static_cast<std::uint64_t>(*integer));
+    if (kind_ == ValueKind::Currency) return static_cast<double>(*integer) / kCurrencyScale;
+    return static_cast<double>(*integer);
+  }
   return 0;
 }
 
-std::u16string NumberToText(double number) {
+std::u16string NumberToText(double number) { return NumberToText(number, kSignificantDigits); }
+
+std::u16string NumberToText(double number, int significantDigits) {
+  significantDigits = std::clamp(significantDigits, 1, kSignificantDigits);
   if (std::isnan(number)) return u"NAN";
   if (std::isinf(number)) return number < 0 ? u"-INF" : u"INF";
   if (number == 0) return u"0";  // also -0
-  // Whole numbers of up to 15 digits, the most common by far, print exactly
+  // Whole numbers that fit the digits, the most common by far, print exactly
   // as their integer; the general path below would give the same digits.
-  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+  if (std::fabs(number) < kPowersOfTen[significantDigits] && number == std::trunc(number)) {
     return IntegerText(static_cast<std::int64_t>(number));
   }
 
-  // d.dddddddddddddde±x, correctly rounded to 15 significant digits.
+  // d.dddddde±x, correctly rounded to the significant digits.
   char buffer[32];
   auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, kSignificantDigits - 1);
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, significantDigits - 1);
   std::string_view text(buffer, end - buffer);
   bool negative = text.front() == '-';
   if (negative) text.remove_prefix(1);
@@ -106,7 +172,7 @@ std::u16string NumberToText(double number) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string out = negative ? "-" : "";
-  if (exponent >= kSignificantDigits || exponent < -4) {
+  if (exponent >= significantDigits || exponent < -4) {
     out += digits[0];
     if (digits.size() > 1) out += "." + digits.substr(1);
     out += "E" + std::to_string(exponent);
@@ -146,10 +212,26 @@ bool TryValueToText(const ScriptValue& value, std::u16string& text) {
     case ValueKind::Double:
       text = NumberToText(value.NumberValue());
       return true;
+    case ValueKind::Single:
+      text = NumberToText(value.NumberValue(), kSingleDigits);
+      return true;
+    case ValueKind::Date:
+      text = DateText(value.NumberValue());
+      return true;
+    case ValueKind::Currency:
+      text = CurrencyText(value.IntegerValue());
+      return true;
+    case ValueKind::UInt64:
+      text = AsciiToWide(std::to_string(static_cast<std::uint64_t>(value.IntegerValue())));
+      return true;
     case ValueKind::UInt8:
     case ValueKind::Int16:
     case ValueKind::UInt16:
     case ValueKind::Int32:
+    case ValueKind::Int8:
+    case ValueKind::UInt32:
+    case ValueKind::Boolean:
+    case ValueKind::Int64:
       text = IntegerText(value.IntegerValue());
       return true;
     case ValueKind::Wide:

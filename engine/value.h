@@ -11,20 +11,36 @@
 
 namespace kobu {
 
+// The numeric kinds come first and in this order: Slot-friendly kinds whose
+// value a double holds exactly (UInt8 to Date), then the 64-bit kinds and
+// Currency, whose exact value needs the integer payload. The range tests below
+// rely on it.
 enum class ValueKind : std::uint8_t {
   Empty,
   Null,
-  UInt8,   // VT_UI1
-  Int16,   // VT_I2: TRUE and FALSE
-  UInt16,  // VT_UI2
-  Int32,   // VT_I4: comparison results and most integer results
-  Double,  // VT_R8: number literals and arithmetic
-  Wide,    // VT_BSTR
-  Narrow,  // 8-bit text in the system code page
-  Object,  // VT_DISPATCH; a null reference is NOTHING
-  Array,   // VT_ARRAY | VT_VARIANT
-  Error,   // VT_ERROR
+  UInt8,     // VT_UI1 (byte)
+  Int16,     // VT_I2: TRUE and FALSE
+  UInt16,    // VT_UI2 (word)
+  Int32,     // VT_I4: comparison results and most integer results
+  Int8,      // VT_I1
+  UInt32,    // VT_UI4
+  Boolean,   // VT_BOOL from COM or VARTYPE; 1 or 0 in expressions, like TRUE and FALSE
+  Single,    // VT_R4
+  Double,    // VT_R8: number literals and arithmetic
+  Date,      // VT_DATE: days since 1899-12-30, the fraction is the time of day
+  Int64,     // VT_I8
+  UInt64,    // VT_UI8 (bit pattern in the integer payload)
+  Currency,  // VT_CY: units of 1/10000
+  Wide,      // VT_BSTR
+  Narrow,    // 8-bit text in the system code page
+  Object,    // VT_DISPATCH; a null reference is NOTHING
+  Array,     // VT_ARRAY | VT_VARIANT
+  Error,     // VT_ERROR
 };
+
+// Numeric kinds whose value a double holds exactly.
+constexpr bool IsDoubleExactKind(ValueKind kind) { return kind >= ValueKind::UInt8 && kind <= ValueKind::Date; }
+constexpr bool IsNumberKind(ValueKind kind) { return kind >= ValueKind::UInt8 && kind <= ValueKind::Currency; }
 
 // An automation object as the engine sees it. The COM layer derives from this;
 // the engine only needs an identity (shown as a decimal number) and the
@@ -61,7 +77,17 @@ class ScriptValue {
   static ScriptValue UInt16(std::uint16_t v);
   static ScriptValue Int32(std::int32_t v);
   static ScriptValue Bool(bool v) { return Int16(v ? 1 : 0); }  // TRUE / FALSE
+  static ScriptValue Int8(std::int8_t v);
+  static ScriptValue UInt32(std::uint32_t v);
+  static ScriptValue Int64(std::int64_t v);
+  static ScriptValue UInt64(std::uint64_t v);
+  static ScriptValue Boolean(bool v);  // the VT_BOOL kind
+  static ScriptValue Single(float v);
   static ScriptValue Number(double v);
+  static ScriptValue Date(double days);
+  static ScriptValue Currency(std::int64_t units);  // units of 1/10000
+  // A number of one of the kinds a double holds exactly (IsDoubleExactKind).
+  static ScriptValue OfKind(ValueKind kind, double number);
   static ScriptValue Wide(std::u16string text);
   static ScriptValue Narrow(std::string bytes);
   static ScriptValue Object(ObjectRef object);
@@ -78,12 +104,13 @@ class ScriptValue {
   ValueKind Kind() const { return kind_; }
   bool IsEmpty() const { return kind_ == ValueKind::Empty; }
   bool IsNull() const { return kind_ == ValueKind::Null; }
+  // Whole-number kinds, Boolean included; IntegerValue reads them.
   bool IsInteger() const {
-    return kind_ == ValueKind::UInt8 || kind_ == ValueKind::Int16 || kind_ == ValueKind::UInt16 ||
-           kind_ == ValueKind::Int32;
+    return (kind_ >= ValueKind::UInt8 && kind_ <= ValueKind::Boolean) || kind_ == ValueKind::Int64 ||
+           kind_ == ValueKind::UInt64;
   }
   bool IsDouble() const { return kind_ == ValueKind::Double; }
-  bool IsNumber() const { return IsInteger() || IsDouble(); }
+  bool IsNumber() const { return IsNumberKind(kind_); }
   bool IsWide() const { return kind_ == ValueKind::Wide; }
   bool IsNarrow() const { return kind_ == ValueKind::Narrow; }
   bool IsString() const { return IsWide() || IsNarrow(); }
@@ -92,8 +119,9 @@ class ScriptValue {
   bool IsArray() const { return kind_ == ValueKind::Array; }
   bool IsError() const { return kind_ == ValueKind::Error; }
 
-  // Numeric kinds only (integers, Double, Error's code).
+  // Numeric kinds only (every number kind, Error's code).
   double NumberValue() const;
+  // The integer kinds, Error's code and Currency's units; UInt64 as its bit pattern.
   std::int64_t IntegerValue() const { return std::get<std::int64_t>(payload_); }
   const std::u16string& WideText() const { return std::get<std::u16string>(payload_); }
   std::u16string& WideText() { return std::get<std::u16string>(payload_); }
@@ -117,8 +145,10 @@ class ScriptValue {
 std::u16string ValueToText(const ScriptValue& value);
 bool TryValueToText(const ScriptValue& value, std::u16string& text);
 
-// Shortest decimal form with up to 15 significant digits, '.' as decimal point.
+// Shortest decimal form with up to 15 significant digits, '.' as decimal point;
+// the second form with fewer digits (a Single shows 7).
 std::u16string NumberToText(double number);
+std::u16string NumberToText(double number, int significantDigits);
 
 // Display form for the log: long strings cut at 1024 characters plus "...",
 // CR LF shown as <#CR> and TAB as <#TAB>.

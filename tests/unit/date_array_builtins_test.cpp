@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "builtins/builtin_table.h"
-#include "builtins/date_time.h"
 #include "builtins/dispatch.h"
 #include "builtins/eval_builtin.h"
+#include "engine/date_time.h"
 #include "engine/engine.h"
 #include "engine/variables.h"
 #include "platform/codepage.h"
@@ -73,6 +73,49 @@ TEST(DateTimeTest, OffsetsInDaysStayInsideTheCalendar) {
   EXPECT_FALSE(AddDays(ToMilliseconds({1, 1, 1, 0, 0, 0, 0}), -1e-7).has_value());
   EXPECT_FALSE(AddDays(start, 1e300).has_value());
   EXPECT_FALSE(AddDays(start, std::numeric_limits<double>::quiet_NaN()).has_value());
+}
+
+TEST(DateTimeTest, DateValuesReadAndWriteTheirText) {
+  struct Case {
+    std::u16string_view text;
+    std::optional<DateTimeParts> parts;
+    std::u16string_view shown;  // the text written back; empty: the text itself
+  };
+  const Case cases[] = {
+      {u"2024/02/29", DateTimeParts{2024, 2, 29}, u""},
+      {u" 2024-2-9 7:05 ", DateTimeParts{2024, 2, 9, 7, 5}, u"2024/02/09 07:05:00"},
+      {u"2024/12/31 23:59:59", DateTimeParts{2024, 12, 31, 23, 59, 59}, u""},
+      {u"13:05:09", DateTimeParts{1899, 12, 30, 13, 5, 9}, u""},
+      {u"0:00", DateTimeParts{1899, 12, 30}, u"1899/12/30"},
+      {u"1/2", std::nullopt, u""},
+      {u"10", std::nullopt, u""},
+      {u"2024/02/30", std::nullopt, u""},
+      {u"2024/02-01", std::nullopt, u""},
+      {u"2024/02/01/", std::nullopt, u""},
+      {u"2024/02/01 10", std::nullopt, u""},
+      {u"2024/02/01 10:00:00:00", std::nullopt, u""},
+      {u"2024/02/01 25:00", std::nullopt, u""},
+      {u"2024/02/01x10:00", std::nullopt, u""},
+      {u"123456/1/1", std::nullopt, u""},
+      {u"", std::nullopt, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::WideToUtf8(std::u16string(c.text)));
+    const std::optional<std::int64_t> moment = ReadDateTimeText(c.text);
+    ASSERT_EQ(moment.has_value(), c.parts.has_value());
+    if (!moment) continue;
+    EXPECT_EQ(*moment, ToMilliseconds(*c.parts));
+    EXPECT_EQ(DateTimeText(*moment), c.shown.empty() ? c.text : c.shown);
+    EXPECT_EQ(FromDateTime(ToDateTime(*moment)), moment);
+  }
+  // Seconds are rounded; the days before the epoch count their time forward.
+  EXPECT_EQ(DateTimeText(*FromDateTime(0.5 + 0.4 / 86400)), u"12:00:00");
+  EXPECT_EQ(DateTimeText(*FromDateTime(0.5 + 0.6 / 86400)), u"12:00:01");
+  EXPECT_EQ(DateTimeText(*FromDateTime(-1.25)), u"1899/12/29 06:00:00");
+  for (const double outside :
+       {3.0e6, -1.0e6, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(FromDateTime(outside).has_value());
+  }
 }
 
 TEST(DateTimeTest, DateTextsNeedEightDigitsAndTakeATimeFromFourteen) {

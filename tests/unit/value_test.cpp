@@ -129,6 +129,19 @@ TEST(ValueToText, EveryKind) {
       {ScriptValue::Int32(-42), u"-42"},
       {ScriptValue::UInt16(65535), u"65535"},
       {ScriptValue::Bool(true), u"1"},
+      {ScriptValue::Boolean(true), u"1"},
+      {ScriptValue::Int8(-128), u"-128"},
+      {ScriptValue::UInt32(4294967295U), u"4294967295"},
+      {ScriptValue::Int64(-9223372036854775807 - 1), u"-9223372036854775808"},
+      {ScriptValue::UInt64(18446744073709551615ULL), u"18446744073709551615"},
+      {ScriptValue::Single(0.1F), u"0.1"},
+      {ScriptValue::Single(1.0F / 3), u"0.3333333"},
+      {ScriptValue::Single(3e20F), u"3E20"},
+      {ScriptValue::Currency(12345678901234567), u"1234567890123.4567"},
+      {ScriptValue::Currency(-5000), u"-0.5"},
+      {ScriptValue::Currency(-9223372036854775807 - 1), u"-922337203685477.5808"},
+      {ScriptValue::Date(45351.5), u"2024/02/29 12:00:00"},
+      {ScriptValue::Date(1e7), u"10000000"},  // beyond the calendar: the number
       {ScriptValue::Wide(u"text"), u"text"},
       {ScriptValue::Narrow("abc"), u"abc"},
   };
@@ -137,6 +150,45 @@ TEST(ValueToText, EveryKind) {
   std::u16string text = u"stale";
   EXPECT_FALSE(TryValueToText(ScriptValue::Array(array), text));
   EXPECT_EQ(text, u"");
+}
+
+TEST(ScriptValue, AutomationKindsAreNumbersWithTheirOwnValue) {
+  struct Case {
+    ScriptValue value;
+    ValueKind kind;
+    double number;
+    bool integer;
+  };
+  const Case cases[] = {
+      {ScriptValue::Int8(-5), ValueKind::Int8, -5, true},
+      {ScriptValue::UInt32(4000000000U), ValueKind::UInt32, 4e9, true},
+      {ScriptValue::Int64(-7), ValueKind::Int64, -7, true},
+      {ScriptValue::UInt64(18446744073709551615ULL), ValueKind::UInt64, 18446744073709551615.0, true},
+      {ScriptValue::Boolean(true), ValueKind::Boolean, 1, true},
+      {ScriptValue::Single(1.5F), ValueKind::Single, 1.5, false},
+      {ScriptValue::Date(-1.25), ValueKind::Date, -1.25, false},
+      {ScriptValue::Currency(-15000), ValueKind::Currency, -1.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    EXPECT_EQ(c.value.Kind(), c.kind);
+    EXPECT_TRUE(c.value.IsNumber());
+    EXPECT_FALSE(c.value.IsDouble());
+    EXPECT_EQ(c.value.IsInteger(), c.integer);
+    EXPECT_EQ(c.value.NumberValue(), c.number);
+    double number = 0;
+    EXPECT_TRUE(ValueToNumber(c.value, number));
+    EXPECT_EQ(number, c.number);
+    // Copies keep the kind; OfKind rebuilds the kinds a double holds exactly.
+    const ScriptValue copy = c.value;
+    EXPECT_EQ(copy.Kind(), c.kind);
+    if (IsDoubleExactKind(c.kind)) {
+      EXPECT_EQ(ScriptValue::OfKind(c.kind, c.number).Kind(), c.kind);
+    }
+  }
+  EXPECT_FALSE(IsDoubleExactKind(ValueKind::Currency));
+  EXPECT_FALSE(IsDoubleExactKind(ValueKind::Int64));
+  EXPECT_FALSE(IsNumberKind(ValueKind::Wide));
 }
 
 TEST(DisplayText, CutsLongStringsAndShowsLineBreaksAndTabs) {

@@ -105,6 +105,7 @@ EXPORT int __stdcall FillNested(Outer* outer) {
 
 // VARIANT and SAFEARRAY.
 EXPORT void __stdcall EchoVariant(VARIANT* result, VARIANT* value) { VariantCopy(result, value); }
+EXPORT int __stdcall VariantKind(VARIANT* value) { return value->vt; }
 EXPORT void __stdcall SetVariantText(VARIANT* value) {
   VariantClear(value);
   value->vt = VT_BSTR;

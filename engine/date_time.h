@@ -1,11 +1,12 @@
 #pragma once
-// Calendar arithmetic for the date built-ins, free of the engine and the
-// platform. A moment is kept as milliseconds since 1899-12-30 00:00 on a
+// Calendar arithmetic for the date built-ins and the Date value kind, free of
+// the platform. A moment is kept as milliseconds since 1899-12-30 00:00 on a
 // linear scale (proleptic Gregorian calendar, no leap seconds); the frame
 // stores it in the system's date type, TDateTime.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kobu {
@@ -46,6 +47,19 @@ bool InDateRange(std::int64_t milliseconds);
 std::optional<std::int64_t> AddDays(std::int64_t milliseconds, double days);
 
 TDateTime ToDateTime(std::int64_t milliseconds);
+// The moment of a TDateTime, rounded to the millisecond; nullopt when the value
+// is not finite or lies outside the years 1 to 9999.
+std::optional<std::int64_t> FromDateTime(TDateTime value);
+
+// "yyyy/mm/dd hh:nn:ss" rounded to the second, as a date value reads: the time
+// is left out at midnight, the date on day 0 (1899-12-30, a time alone).
+std::u16string DateTimeText(std::int64_t milliseconds);
+
+// A date as people write it: year/month/day ('-' also separates), optionally
+// followed by hour:minute or hour:minute:second; or such a time alone (on day
+// 0). Surrounding blanks are ignored. nullopt for anything else or an invalid
+// date or time.
+std::optional<std::int64_t> ReadDateTimeText(std::u16string_view text);
 
 // Whole seconds since 2000-01-01 00:00:00. Days before 2000 count negatively,
 // so that the seconds grow with the moment on both sides of that date.

@@ -1,6 +1,7 @@
-#include "builtins/date_time.h"
+#include "engine/date_time.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace kobu {
@@ -101,6 +102,88 @@ TDateTime ToDateTime(std::int64_t milliseconds) {
   const std::int64_t days = FloorDivide(milliseconds, kMillisecondsPerDay);
   const double fraction = static_cast<double>(milliseconds - days * kMillisecondsPerDay) / kMillisecondsPerDay;
   return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+}
+
+std::optional<std::int64_t> FromDateTime(TDateTime value) {
+  // Beyond the years 1 to 9999 anyway; checking first keeps the conversion defined.
+  if (!(std::fabs(value) < 3.0e6)) return std::nullopt;
+  const double days = std::trunc(value);
+  const double fraction = std::fabs(value - days);
+  const std::int64_t moment = static_cast<std::int64_t>(days) * kMillisecondsPerDay +
+                              static_cast<std::int64_t>(std::round(fraction * kMillisecondsPerDay));
+  if (!InDateRange(moment)) return std::nullopt;
+  return moment;
+}
+
+std::u16string DateTimeText(std::int64_t milliseconds) {
+  const std::int64_t seconds = FloorDivide(milliseconds + 500, 1000);
+  const DateTimeParts parts = FromMilliseconds(seconds * 1000);
+  const bool hasDate = FloorDivide(seconds, 86400) != 0;
+  const bool hasTime = parts.hour != 0 || parts.minute != 0 || parts.second != 0;
+  char buffer[32];
+  std::string text;
+  if (hasDate || !hasTime) {
+    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", parts.year, parts.month, parts.day);
+    text = buffer;
+  }
+  if (hasTime) {
+    std::snprintf(buffer, sizeof buffer, "%s%02d:%02d:%02d", text.empty() ? "" : " ", parts.hour, parts.minute,
+                  parts.second);
+    text += buffer;
+  }
+  return std::u16string(text.begin(), text.end());
+}
+
+std::optional<std::int64_t> ReadDateTimeText(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  // Runs of digits and the separator that ended each.
+  std::int32_t fields[6] = {};
+  char16_t separators[6] = {};
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (count == 6) return std::nullopt;
+    std::size_t digits = 0;
+    std::int32_t number = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && digits < 5; ++i, ++digits) {
+      number = number * 10 + (text[i] - u'0');
+    }
+    if (digits == 0) return std::nullopt;
+    fields[count] = number;
+    separators[count] = i < text.size() ? text[i] : 0;
+    ++count;
+    if (i < text.size()) ++i;
+  }
+  DateTimeParts parts;
+  std::size_t timeAt = 0;
+  const auto dateSeparator = [](char16_t c) { return c == u'/' || c == u'-'; };
+  if (count >= 3 && dateSeparator(separators[0]) && separators[1] == separators[0]) {
+    parts.year = fields[0];
+    parts.month = fields[1];
+    parts.day = fields[2];
+    if (count == 3 && separators[2] != 0) return std::nullopt;
+    if (count > 3 && separators[2] != u' ') return std::nullopt;
+    timeAt = 3;
+  } else {
+    parts.year = 1899;
+    parts.month = 12;
+    parts.day = 30;
+  }
+  const std::size_t timeFields = count - timeAt;
+  if (timeAt == 0 && timeFields < 2) return std::nullopt;
+  if (timeFields == 1 || timeFields > 3) return std::nullopt;
+  for (std::size_t k = timeAt; k + 1 < count; ++k) {
+    if (separators[k] != u':') return std::nullopt;
+  }
+  if (timeFields > 0 && separators[count - 1] != 0) return std::nullopt;
+  if (timeFields >= 2) {
+    parts.hour = fields[timeAt];
+    parts.minute = fields[timeAt + 1];
+    if (timeFields == 3) parts.second = fields[timeAt + 2];
+  }
+  if (!IsValidDateTime(parts)) return std::nullopt;
+  return ToMilliseconds(parts);
 }
 
 std::int64_t SecondsSince2000(std::int64_t milliseconds) {

@@ -3,8 +3,12 @@
 #include <objbase.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <array>
 
+#include "automation/bring_to_front.h"
+#include "automation/get_id.h"
+#include "automation/window_id_table.h"
 #include "builtins/builtin_args.h"
 #include "builtins/dispatch.h"
 #include "com/com_bridge.h"
@@ -13,6 +17,7 @@
 #include "com/variant.h"
 #include "engine/declarations.h"
 #include "engine/name_list.h"
+#include "engine/text_util.h"
 
 namespace kobu::com {
 namespace {
@@ -52,22 +57,85 @@ void CreateOleObject(BuiltinCall& call) {
   call.result = ObjectValue(std::move(dispatch));
 }
 
+// The title as the search compares it: upper case, without the application
+// names that some window titles carry, trimmed.
+std::u16string SearchTitle(const std::u16string& title) {
+  std::u16string text = ToUpperAscii(title);
+  for (const std::u16string_view part : {u" - MICROSOFT", u" - WINDOWS "}) {
+    text = ReplaceText(text, part, u"", false);
+  }
+  return std::u16string(TrimBlanks(text));
+}
+
+// The n-th running object (from 1) whose display name in the running object
+// table contains the title: documents that their servers registered by file
+// name. Null when there is none.
+ComPtr<IDispatch> RunningObjectByTitle(const std::u16string& title, std::int64_t n) {
+  ComPtr<IRunningObjectTable> table;
+  ComPtr<IEnumMoniker> monikers;
+  ComPtr<IBindCtx> context;
+  if (FAILED(GetRunningObjectTable(0, table.put())) || FAILED(table->EnumRunning(monikers.put())) ||
+      FAILED(CreateBindCtx(0, context.put()))) {
+    return {};
+  }
+  ComPtr<IMoniker> moniker;
+  while (monikers->Next(1, moniker.put(), nullptr) == S_OK) {
+    LPOLESTR name = nullptr;
+    if (FAILED(moniker->GetDisplayName(context.get(), nullptr, &name)) || name == nullptr) continue;
+    const std::u16string display = ToUpperAscii(std::u16string(reinterpret_cast<const char16_t*>(name)));
+    CoTaskMemFree(name);
+    if (display.find(title) == std::u16string::npos || --n > 0) continue;
+    ComPtr<IUnknown> running;
+    ComPtr<IDispatch> dispatch;
+    if (SUCCEEDED(table->GetObject(moniker.get(), running.put()))) {
+      running->QueryInterface(IID_IDispatch, dispatch.put_void());
+    }
+    return dispatch;
+  }
+  return {};
+}
+
 void GetActiveOleObject(BuiltinCall& call) {
   call.result = ScriptValue::Int32(kFailedValue);
+  TUScript& engine = call.engine;
   const std::u16string progId = ToUpperAscii(call.args.Texts[0]);
+  const std::u16string title = call.args.ArgCount >= 2 ? SearchTitle(call.args.Texts[1]) : std::u16string();
+  const std::int64_t n = call.args.ArgCount >= 3 ? std::max<std::int64_t>(call.args.Integers[2], 1) : 1;
   ComFailure failure;
   failure.member = progId;
-  // FIXME: a title (second argument) searches the windows or documents of the
-  // Office applications and the browser; that search comes with those helpers.
-  CLSID classId{};
-  ComPtr<IUnknown> running;
   ComPtr<IDispatch> dispatch;
-  failure.code = CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(progId.c_str()), &classId);
-  if (SUCCEEDED(failure.code)) failure.code = GetActiveObject(classId, nullptr, running.put());
-  if (SUCCEEDED(failure.code)) failure.code = running->QueryInterface(IID_IDispatch, dispatch.put_void());
-  if (FAILED(failure.code)) {
-    ReportComFailure(call.engine, call.frame, failure);
-    return;
+  // The documents and browser windows of the Office and browser helpers are
+  // not searched here; a title finds a registered document by its name, or
+  // else the program's window, which is brought to the front before its
+  // running object is asked for.
+  if (!title.empty()) {
+    dispatch = RunningObjectByTitle(title, n);
+    if (!dispatch) {
+      GetIdRequest request;
+      request.title = title;
+      const std::int64_t id = GetWindowId(engine, request);
+      if (id <= 0) {
+        failure.code = MK_E_UNAVAILABLE;
+        failure.description = engine.Msg(MsgId::ComNoTitleMatch);
+        failure.member = progId + u", " + call.args.Texts[1];
+        ReportComFailure(engine, call.frame, failure);
+        return;
+      }
+      BringToFront(engine, WindowsOf(engine).IdToHandle(id));
+      engine.Sleep(20);
+      engine.PumpMessages(20);
+    }
+  }
+  if (!dispatch) {
+    CLSID classId{};
+    ComPtr<IUnknown> running;
+    failure.code = CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(progId.c_str()), &classId);
+    if (SUCCEEDED(failure.code)) failure.code = GetActiveObject(classId, nullptr, running.put());
+    if (SUCCEEDED(failure.code)) failure.code = running->QueryInterface(IID_IDispatch, dispatch.put_void());
+    if (FAILED(failure.code)) {
+      ReportComFailure(engine, call.frame, failure);
+      return;
+    }
   }
   call.result = ObjectValue(std::move(dispatch));
 }

@@ -111,6 +111,27 @@ EXPORT void __stdcall SetVariantText(VARIANT* value) {
   value->vt = VT_BSTR;
   value->bstrVal = SysAllocString(L"set by dll");
 }
+// Registers an object in the running object table under a file name, as a
+// document server registers an open document; returns the cookie for Revoke.
+EXPORT int __stdcall RegisterRunning(VARIANT* object, const wchar_t* name) {
+  IRunningObjectTable* table = nullptr;
+  IMoniker* moniker = nullptr;
+  DWORD cookie = 0;
+  if (object->vt == VT_DISPATCH && SUCCEEDED(GetRunningObjectTable(0, &table)) &&
+      SUCCEEDED(CreateFileMoniker(name, &moniker))) {
+    table->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, object->pdispVal, moniker, &cookie);
+  }
+  if (moniker) moniker->Release();
+  if (table) table->Release();
+  return static_cast<int>(cookie);
+}
+EXPORT void __stdcall RevokeRunning(int cookie) {
+  IRunningObjectTable* table = nullptr;
+  if (SUCCEEDED(GetRunningObjectTable(0, &table))) {
+    table->Revoke(static_cast<DWORD>(cookie));
+    table->Release();
+  }
+}
 EXPORT int __stdcall SafeArrayCount(SAFEARRAY* array) {
   if (!array) return -1;
   LONG low = 0;

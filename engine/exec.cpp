@@ -174,8 +174,7 @@ void ExecutePrint(TUScript& engine, THensuFmt& frame, std::u16string_view text) 
   bool failed = false;
   const ScriptValue value = engine.Evaluate(RestAfterFirstWord(text), frame, &failed);
   if (failed || engine.StopLevel > 0 || engine.RunFailed) return;
-  // FIXME: from a script thread the output goes through the main thread
-  // (RunOnMain) once script threads exist.
+  // From a script thread Print hands the line to the main thread.
   engine.Print(ValueToText(value));
 }
 
@@ -269,7 +268,7 @@ void Guarded(TUScript& engine, THensuFmt& frame, Action&& action) {
 
 }  // namespace
 
-void TUScript::ExecuteStatement(THensuFmt& frame) {
+bool TUScript::TimeSlice(THensuFmt& frame) {
   ExecutionContext& context = *context_;
   const std::uint64_t now = platform::TickCount();
   if (now - context.lastPumpTick >= kPumpSliceMilliseconds) {
@@ -294,11 +293,17 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
   if (StopLevel > 0) {
     if (Options.optFinally) RunPendingFinally(frame);
     frame.exitFlag = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+void TUScript::ExecuteStatement(THensuFmt& frame) {
+  if (!TimeSlice(frame)) return;
   if (FrameHalted(*this, frame)) return;
   if (frame.pc < 0 || static_cast<std::size_t>(frame.pc) >= frame.body.size()) return;
 
+  ExecutionContext& context = *context_;
   struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }

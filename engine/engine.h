@@ -201,13 +201,6 @@ class TUScript {
   // block for a block head). Every statement first gets its time slice of
   // window messages and waits out a pause.
   void ExecuteStatement(THensuFmt& frame);
-  // What every statement and every loop round does first: at the end of the
-  // time slice the window messages (on the main thread also the operations
-  // handed over by script threads) and the turn of waiting script threads;
-  // the statement budget; the pause. Answers false when a stop ends the frame
-  // (its exit flag is then set). A loop with an empty body calls it too, so a
-  // spinning WHILE cannot starve the other threads or ignore the stop.
-  bool TimeSlice(THensuFmt& frame);
   // Executes one statement given as text (the parts of a single-line IF). A
   // statement is classified once and its kind cached at base + pc, unless
   // noCache is set.

@@ -55,8 +55,13 @@ class MsaaService final : public AccessibilityService {
     const HWND window = WindowFromPoint(POINT{point.x, point.y});
     if (!window) return nullptr;
     if (java_.IsJavaWindow(window)) return java_.At(window, point);
+    // The control under the point is asked first: Wine's lookup by point
+    // stops at the top-level window's client object and never reaches the
+    // controls inside it.
+    if (std::unique_ptr<AccessibleElement> client = ClientObject(reinterpret_cast<platform::WindowHandle>(window))) {
+      if (std::unique_ptr<AccessibleElement> element = client->ChildAt(point)) return element;
+    }
     if (!Load() || !Answers(window)) return nullptr;
-    JoinApartment();
     ComPtr<IAccessible> object;
     VARIANT child;
     VariantInit(&child);

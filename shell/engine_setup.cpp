@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "automation/automation_library.h"
+#include "automation/control_item_library.h"
 #include "automation/image_builtins.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
@@ -20,6 +21,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   InstallInput(engine, library);
+  InstallControlItems(engine, library);
   library.Provide(ImageBuiltinRows());
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));

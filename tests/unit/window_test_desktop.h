@@ -4,12 +4,14 @@
 
 #include <memory>
 
+#include "automation/accessibility_state.h"
 #include "automation/automation_library.h"
 #include "automation/control_item_library.h"
 #include "automation/input_library.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
+#include "fake_accessible_tree.h"
 #include "platform/headless/fake_control_items.h"
 #include "platform/headless/fake_window_system.h"
 #include "platform/input_recorder.h"
@@ -31,6 +33,9 @@ struct WindowTestDesktop {
     auto controls = std::make_unique<platform::FakeControlItems>();
     items = controls.get();
     InstallControlItems(engine, library, std::move(controls));
+    auto trees = std::make_unique<FakeAccessibilityService>();
+    accessibility = trees.get();
+    InstallAccessibility(engine, library, std::move(trees));
   }
   WindowIdTable& windows() { return WindowsOf(engine); }
 
@@ -51,6 +56,7 @@ struct WindowTestDesktop {
   platform::FakeWindowSystem* desktop = nullptr;
   platform::RecordingInputDevice* input = nullptr;
   platform::FakeControlItems* items = nullptr;
+  FakeAccessibilityService* accessibility = nullptr;
 };
 
 inline platform::FakeWindow Hidden() {

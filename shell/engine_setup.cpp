@@ -4,6 +4,7 @@
 
 #include "automation/accessibility_state.h"
 #include "automation/automation_library.h"
+#include "automation/control_item_library.h"
 #include "automation/image_builtins.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
@@ -22,6 +23,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   InstallInput(engine, library);
+  InstallControlItems(engine, library);
   library.Provide(ImageBuiltinRows());
 #if defined(_WIN32)
   InstallAccessibility(engine, library, com::CreateAccessibilityService(engine));

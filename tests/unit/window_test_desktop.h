@@ -6,11 +6,13 @@
 
 #include "automation/accessibility_state.h"
 #include "automation/automation_library.h"
+#include "automation/control_item_library.h"
 #include "automation/input_library.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "fake_accessible_tree.h"
+#include "platform/headless/fake_control_items.h"
 #include "platform/headless/fake_window_system.h"
 #include "platform/input_recorder.h"
 #include "test_host.h"
@@ -28,6 +30,9 @@ struct WindowTestDesktop {
     auto device = std::make_unique<platform::RecordingInputDevice>();
     input = device.get();
     InstallInput(engine, library, std::move(device));
+    auto controls = std::make_unique<platform::FakeControlItems>();
+    items = controls.get();
+    InstallControlItems(engine, library, std::move(controls));
     auto trees = std::make_unique<FakeAccessibilityService>();
     accessibility = trees.get();
     InstallAccessibility(engine, library, std::move(trees));
@@ -50,6 +55,7 @@ struct WindowTestDesktop {
   TUScript engine;
   platform::FakeWindowSystem* desktop = nullptr;
   platform::RecordingInputDevice* input = nullptr;
+  platform::FakeControlItems* items = nullptr;
   FakeAccessibilityService* accessibility = nullptr;
 };
 

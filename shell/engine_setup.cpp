@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "automation/accessibility_state.h"
+#include "automation/accessible_items_search.h"
 #include "automation/automation_library.h"
 #include "automation/control_item_library.h"
+#include "automation/control_item_state.h"
 #include "automation/image_builtins.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
@@ -30,6 +32,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
 #else
   InstallAccessibility(engine, library, nullptr);
 #endif
+  ControlItemsOf(engine).UseAccessibleItems(CreateAccessibleItemsSearch());
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)

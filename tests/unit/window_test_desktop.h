@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "automation/accessibility_state.h"
+#include "automation/accessible_items_search.h"
 #include "automation/automation_library.h"
 #include "automation/control_item_library.h"
+#include "automation/control_item_state.h"
 #include "automation/input_library.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
@@ -36,6 +38,7 @@ struct WindowTestDesktop {
     auto trees = std::make_unique<FakeAccessibilityService>();
     accessibility = trees.get();
     InstallAccessibility(engine, library, std::move(trees));
+    ControlItemsOf(engine).UseAccessibleItems(CreateAccessibleItemsSearch());
   }
   WindowIdTable& windows() { return WindowsOf(engine); }
 

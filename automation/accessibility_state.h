@@ -8,6 +8,7 @@
 #include "automation/accessible_element.h"
 #include "automation/accessible_walk.h"
 #include "engine/engine_extension.h"
+#include "platform/drawn_text.h"
 
 namespace kobu {
 
@@ -25,9 +26,11 @@ struct AccessibleContinuation {
 
 class AccessibilityState final : public EngineExtension {
  public:
-  explicit AccessibilityState(std::unique_ptr<AccessibilityService> service) : service_(std::move(service)) {}
+  explicit AccessibilityState(std::unique_ptr<AccessibilityService> service)
+      : service_(std::move(service)), drawnText_(platform::CreateDrawnTextCapture()) {}
 
   AccessibilityService& Service() { return *service_; }
+  platform::DrawnTextCapture& DrawnText() { return *drawnText_; }
   AccessibleContinuation continuation;
 
   void OnLoad(TUScript&) override { continuation = {}; }
@@ -35,6 +38,7 @@ class AccessibilityState final : public EngineExtension {
 
  private:
   std::unique_ptr<AccessibilityService> service_;
+  std::unique_ptr<platform::DrawnTextCapture> drawnText_;
 };
 
 // The engine's accessibility state; attached by InstallAccessibility.

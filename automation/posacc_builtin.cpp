@@ -25,6 +25,19 @@ enum PointKind : std::int64_t {
   kDescription = 7,
 };
 constexpr std::int64_t kBackground = 512;  // ACC_BACK
+// The redraw of a point is waited for this long.
+constexpr unsigned kCaptureMs = 1000;
+
+// Windows whose drawing says nothing about their items (a shell view, a page).
+bool IsExplorerOrBrowser(platform::WindowSystem& system, WindowHandle window) {
+  if (window == kNoWindow) return false;
+  const std::u16string realClass = ToUpperAscii(system.RealClassName(window));
+  for (const std::u16string_view name :
+       {u"CABINETWCLASS", u"EXPLOREWCLASS", u"IEFRAME", u"MOZILLAWINDOWCLASS", u"INTERNET EXPLORER_SERVER"}) {
+    if (realClass == name) return true;
+  }
+  return false;
+}
 
 // Menus and tool windows close when another window comes to the front.
 bool IsMenuLike(platform::WindowSystem& system, WindowHandle window) {
@@ -85,9 +98,11 @@ void BuiltinPositionAccessible(BuiltinCall& call) {
   if (kind != kApiOnly) {
     if (std::unique_ptr<AccessibleElement> element = service.ElementAt(point)) text = Describe(service, *element, kind);
   }
-  // FIXME: ACC_ACCAPI and ACC_API read the text drawn at the point by
-  // watching the target's text-drawing calls as a debugger; not built yet, so
-  // they answer with what the accessibility interface gives.
+  if (text.empty() && (kind == kAccOrApi || kind == kApiOnly) && id != 0 && system.IsVisible(window) &&
+      !IsExplorerOrBrowser(system, window) && !IsExplorerOrBrowser(system, system.Parent(elementWindow))) {
+    engine.PumpMessages(40);
+    text = AccessibilityOf(engine).DrawnText().Capture(elementWindow, point, system.Text(window), kCaptureMs);
+  }
   call.result = ScriptValue::Wide(std::move(text));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "automation/accessible_search.h"
 #include "automation/bring_to_front.h"
 #include "automation/clipboard.h"
 #include "automation/control_enumeration.h"
@@ -129,8 +130,14 @@ void BuiltinSendString(BuiltinCall& call) {
   platform::WindowSystem& system = windows.System();
   const WindowHandle window = windows.IdToHandle(args.Integers[0]);
   if (window == kNoWindow) return;
-  // FIXME: the accessibility path (fifth argument) comes with the
-  // accessibility layer; until then the text goes to the window's edit.
+  if (args.Integers[4] != 0) {
+    // The n-th edit-like element of the window's accessibility tree.
+    const AccessibleQuery query{acc_kind::kEdit,
+                                args.Integers[3] != 0 ? AccessibleGoal::ReplaceText : AccessibleGoal::AppendText, u"",
+                                args.Integers[2]};
+    (void)AccSearch(engine, window, query, 1, text);
+    return;
+  }
   bool typing = args.Integers[3] == 0;
   engine.Sleep(4);
   engine.PumpMessages(4);

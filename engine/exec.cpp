@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/block_markers.h"
 #include "engine/eval_compile.h"
 #include "engine/eval_names.h"
 #include "engine/exec_internal.h"
@@ -42,21 +43,15 @@ constexpr std::array<KindWord, 14> kKindWords{{
     {u"CONTINUE", kContinue},
     {u"EXIT", kExit},
     {u"CALL", kCallFile},
-    {u"9~", kEndTry},
-    {u"6~", kTryMarker},
-    {u"7~", kTryMarker},
-    {u"8~", kTryMarker},
+    {marker::kEndTry, kEndTry},
+    {marker::kTry, kTryMarker},
+    {marker::kFinally, kTryMarker},
+    {marker::kExcept, kTryMarker},
     {u"WITH", kWith},
     {u"ENDWITH", kWith},
     {u"COM_ERR_IGN", kComErrorMode},
     {u"COM_ERR_RET", kComErrorMode},
 }};
-
-// A block marker: a digit, '#' or '~', then a blank or the end.
-bool IsBlockMarker(std::u16string_view text) {
-  return text.size() >= 2 && text[0] >= u'1' && text[0] <= u'9' && (text[1] == u'#' || text[1] == u'~') &&
-         (text.size() == 2 || text[2] == u' ');
-}
 
 StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
   const std::u16string_view word = FirstWord(text);
@@ -174,8 +169,7 @@ void ExecutePrint(TUScript& engine, THensuFmt& frame, std::u16string_view text) 
   bool failed = false;
   const ScriptValue value = engine.Evaluate(RestAfterFirstWord(text), frame, &failed);
   if (failed || engine.StopLevel > 0 || engine.RunFailed) return;
-  // FIXME: from a script thread the output goes through the main thread
-  // (RunOnMain) once script threads exist.
+  // From a script thread Print hands the line to the main thread.
   engine.Print(ValueToText(value));
 }
 
@@ -269,36 +263,42 @@ void Guarded(TUScript& engine, THensuFmt& frame, Action&& action) {
 
 }  // namespace
 
-void TUScript::ExecuteStatement(THensuFmt& frame) {
-  ExecutionContext& context = *context_;
+bool TimeSlice(TUScript& engine, THensuFmt& frame) {
+  ExecutionContext& context = engine.Context();
   const std::uint64_t now = platform::TickCount();
   if (now - context.lastPumpTick >= kPumpSliceMilliseconds) {
     context.lastPumpTick = now;
     if (context.slot < 0) {
-      ProcessMainMessages();
+      engine.ProcessMainMessages();
     } else {
-      host_.ProcessMessages();
+      engine.host().ProcessMessages();
     }
     // The end of the slice: other script threads waiting for the engine get their turn.
-    if (Lock.HasWaiters()) Unlocked turn(*this);
+    if (engine.Lock.HasWaiters()) TUScript::Unlocked turn(engine);
   }
-  if (StatementBudget >= 0 && StatementBudget-- == 0 && StopLevel < 1) StopLevel = 1;
-  while (Paused && StopLevel <= 0) {
-    Sleep(kPauseSleepMilliseconds);
-    if (OnMainThread()) {
-      ProcessMainMessages();
+  if (engine.StatementBudget >= 0 && engine.StatementBudget-- == 0 && engine.StopLevel < 1) engine.StopLevel = 1;
+  while (engine.Paused && engine.StopLevel <= 0) {
+    engine.Sleep(kPauseSleepMilliseconds);
+    if (engine.OnMainThread()) {
+      engine.ProcessMainMessages();
     } else {
-      host_.ProcessMessages();
+      engine.host().ProcessMessages();
     }
   }
-  if (StopLevel > 0) {
-    if (Options.optFinally) RunPendingFinally(frame);
+  if (engine.StopLevel > 0) {
+    if (engine.Options.optFinally) engine.RunPendingFinally(frame);
     frame.exitFlag = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+void TUScript::ExecuteStatement(THensuFmt& frame) {
+  if (!TimeSlice(*this, frame)) return;
   if (FrameHalted(*this, frame)) return;
   if (frame.pc < 0 || static_cast<std::size_t>(frame.pc) >= frame.body.size()) return;
 
+  ExecutionContext& context = *context_;
   struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }
@@ -323,30 +323,30 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
     Guarded(*this, frame, [&] { DispatchKind(*this, frame, kind, text); });
   } else if (text.empty()) {
     // Declarations handled at load leave empty statements behind.
-  } else if (IsBlockMarker(text)) {
-    switch (text[0] * 256 + text[1]) {
-      case u'1' * 256 + u'#':
+  } else if (marker::IsMarked(text)) {
+    switch (marker::Code(text)) {
+      case marker::Code(marker::kIf):
         ExecuteSingleLineIf(*this, frame, text);
         break;
-      case u'2' * 256 + u'#':
+      case marker::Code(marker::kIfb):
         ExecuteIfBlock(*this, frame);
         break;
-      case u'5' * 256 + u'#':
+      case marker::Code(marker::kFor):
         ExecuteFor(*this, frame, text);
         break;
-      case u'7' * 256 + u'#':
+      case marker::Code(marker::kWhile):
         ExecuteWhile(*this, frame, text);
         break;
-      case u'9' * 256 + u'#':
+      case marker::Code(marker::kRepeat):
         ExecuteRepeat(*this, frame, text);
         break;
-      case u'2' * 256 + u'~':
+      case marker::Code(marker::kSelect):
         ExecuteSelect(*this, frame, text);
         break;
-      case u'6' * 256 + u'~':
-      case u'7' * 256 + u'~':
-      case u'8' * 256 + u'~':
-      case u'9' * 256 + u'~':
+      case marker::Code(marker::kTry):
+      case marker::Code(marker::kFinally):
+      case marker::Code(marker::kExcept):
+      case marker::Code(marker::kEndTry):
         ExecuteText(text, frame, false);
         break;
       default:

@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "automation/accessibility_state.h"
+#include "automation/accessible_items_search.h"
 #include "automation/automation_library.h"
+#include "automation/control_item_library.h"
+#include "automation/control_item_state.h"
 #include "automation/image_builtins.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
@@ -10,6 +14,7 @@
 #include "engine/engine.h"
 #include "forms/dialog_builtins.h"
 #if defined(_WIN32)
+#include "com/accessibility_service.h"
 #include "com/com_state.h"
 #include "com/dll_native.h"
 #endif
@@ -20,7 +25,14 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   InstallInput(engine, library);
+  InstallControlItems(engine, library);
   library.Provide(ImageBuiltinRows());
+#if defined(_WIN32)
+  InstallAccessibility(engine, library, com::CreateAccessibilityService(engine));
+#else
+  InstallAccessibility(engine, library, nullptr);
+#endif
+  ControlItemsOf(engine).UseAccessibleItems(CreateAccessibleItemsSearch());
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)

@@ -4,6 +4,7 @@
 
 #include "automation/automation_library.h"
 #include "automation/image_builtins.h"
+#include "automation/image_hooks.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
 #include "builtins/library.h"
@@ -21,6 +22,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   InstallAutomation(engine, library);
   InstallInput(engine, library);
   library.Provide(ImageBuiltinRows());
+  ConnectImageHooks(engine);
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)

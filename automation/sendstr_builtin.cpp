@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "automation/accessible_search.h"
 #include "automation/bring_to_front.h"
 #include "automation/clipboard.h"
 #include "automation/control_enumeration.h"
@@ -22,9 +23,15 @@ constexpr std::uint32_t kCharMessage = 0x0102;        // WM_CHAR
 constexpr std::uint32_t kLeftDown = 0x0201;           // WM_LBUTTONDOWN
 constexpr std::uint32_t kLeftUp = 0x0202;             // WM_LBUTTONUP
 constexpr std::uint32_t kSetModify = 0x00B9;          // EM_SETMODIFY
+constexpr std::uint32_t kGetModify = 0x00B8;          // EM_GETMODIFY
 constexpr std::uint32_t kFarClickPoint = 0x752F752F;  // client (29999, 29999): outside any control's content
 // A full message queue (10,000 messages on Windows) is waited out this long.
 constexpr std::uint64_t kQueueFullMilliseconds = 2000;
+// The longest wait for a receiver to take the characters typed into it: a
+// base and a share per character (an edit that wraps long lines under Wine
+// takes several milliseconds for each).
+constexpr std::uint64_t kTakeTypingBaseMilliseconds = 2000;
+constexpr std::uint64_t kTakeTypingPerCharacterMilliseconds = 10;
 
 bool IsEditClass(std::u16string_view realClass) {
   for (const std::u16string_view part : {u"EDIT", u"DATETIMEPICK", u"HM32CLIENT"}) {
@@ -77,6 +84,27 @@ void PostCharacter(TUScript& engine, platform::WindowSystem& system, WindowHandl
   }
 }
 
+// Posted characters reach the receiver before any key injected later, since a
+// thread takes its posted messages before its input; a KBD right after SENDSTR
+// would overtake the text. So the typing ends with a marker behind the
+// characters: the modified flag, set before and cleared by the last posted
+// message. Once it reads clear, the receiver has taken every character. A
+// control that does not keep the flag reads clear at once; the wait is bounded.
+void TypeAndWaitUntilTaken(TUScript& engine, platform::WindowSystem& system, platform::InputDevice& device,
+                           WindowHandle receiver, std::u16string_view typed) {
+  (void)device.SendWithTimeout(receiver, kSetModify, 1, 0, 1000);
+  for (const char16_t c : typed) PostCharacter(engine, system, receiver, c);
+  if (!system.Post(receiver, kSetModify, 0, 0)) return;
+  const std::uint64_t start = platform::TickCount();
+  const std::uint64_t bound = kTakeTypingBaseMilliseconds + kTakeTypingPerCharacterMilliseconds * typed.size();
+  while (platform::TickCount() - start < bound) {
+    // A receiver that stops answering is not waited for.
+    const platform::Result<std::intptr_t> modified = device.SendWithTimeout(receiver, kGetModify, 0, 0, 1000);
+    if (modified.value_or(0) == 0) return;
+    engine.Sleep(5);
+  }
+}
+
 WindowHandle Receiver(TUScript& engine, WindowHandle window, std::int64_t n) {
   WindowIdTable& windows = WindowsOf(engine);
   if (n > 0) {
@@ -102,8 +130,14 @@ void BuiltinSendString(BuiltinCall& call) {
   platform::WindowSystem& system = windows.System();
   const WindowHandle window = windows.IdToHandle(args.Integers[0]);
   if (window == kNoWindow) return;
-  // FIXME: the accessibility path (fifth argument) comes with the
-  // accessibility layer; until then the text goes to the window's edit.
+  if (args.Integers[4] != 0) {
+    // The n-th edit-like element of the window's accessibility tree.
+    const AccessibleQuery query{acc_kind::kEdit,
+                                args.Integers[3] != 0 ? AccessibleGoal::ReplaceText : AccessibleGoal::AppendText, u"",
+                                args.Integers[2]};
+    (void)AccSearch(engine, window, query, 1, text);
+    return;
+  }
   bool typing = args.Integers[3] == 0;
   engine.Sleep(4);
   engine.PumpMessages(4);
@@ -128,7 +162,7 @@ void BuiltinSendString(BuiltinCall& call) {
   if (typing) {
     engine.Sleep(20);
     engine.PumpMessages(20);
-    for (const char16_t c : TypedForm(sent)) PostCharacter(engine, system, receiver, c);
+    TypeAndWaitUntilTaken(engine, system, state.Device(), receiver, TypedForm(sent));
   } else {
     // A program that hangs is given up on after a second.
     (void)state.Device().SendText(receiver, WithoutNul(sent), 1000);

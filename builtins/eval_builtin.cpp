@@ -133,7 +133,10 @@ void BuiltinEval(BuiltinCall& call) {
     engine.ReportError(engine.Msg(MsgId::LoadUnbalancedParentheses), &call.frame);
     return;
   }
-  if (text.empty()) return;
+  if (text.empty()) {
+    call.result = ScriptValue();  // nothing to evaluate: Empty, not the empty text
+    return;
+  }
   const std::u16string_view word = FirstWord(text);
   if (word == u"THREAD") {
     ScriptValue ignored;

@@ -80,10 +80,18 @@ std::u16string FixedDecimals(double number, int decimals) {
   return Widen(written);
 }
 
-// The digits before the decimal point (or the exponent) of a written number.
-std::size_t IntegerPartLength(std::u16string_view text) {
-  const std::size_t end = text.find_first_of(u".E");
-  return end == std::u16string_view::npos ? text.size() : end;
+// The integer part of a number as written in decimal: the digits before the
+// point of the written form, or, when that form has an exponent (2E-05),
+// the digits of the number itself.
+std::u16string IntegerPart(std::u16string_view written, double number) {
+  if (written.find(u'E') == std::u16string_view::npos) return std::u16string(written.substr(0, written.find(u'.')));
+  char buffer[400];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof(buffer), std::trunc(number), std::chars_format::fixed, 0);
+  if (error != std::errc()) return std::u16string(written);
+  std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+  if (digits == "-0") digits = "0";
+  return Widen(digits);
 }
 
 std::int64_t TruncateToInteger(double number) {
@@ -126,11 +134,11 @@ void BuiltinFormat(BuiltinCall& call) {
     written = args.ArgCount < 3 ? NumberToText(number) : FixedDecimals(number, static_cast<int>(decimals));
     if (hasWidth) {
       // A field too narrow for the digits before the point keeps only those.
-      const std::size_t integerLength = IntegerPartLength(written);
-      if (static_cast<std::int64_t>(integerLength) < width) {
+      std::u16string integerPart = IntegerPart(written, number);
+      if (static_cast<std::int64_t>(integerPart.size()) < width) {
         if (static_cast<std::int64_t>(written.size()) > width) written.resize(static_cast<std::size_t>(width));
       } else {
-        written.resize(integerLength);
+        written = std::move(integerPart);
       }
     }
   }

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "builtins/system_state.h"
+#include "engine/engine.h"
 #include "platform/clock.h"
+#include "platform/host.h"
 
 namespace kobu {
 
@@ -136,7 +138,15 @@ void BuiltinPoff(BuiltinCall& call) {
     return;
   }
   if (DisplayOperation(power, bits)) return;
-  if ((bits & kReexecute) && state.requestReexecute) state.requestReexecute(call.args.Integers[1] != 0);
+  if (bits & kReexecute) {
+    // The shell's host re-executes the program (the console runner's ignores it).
+    const bool runAgain = call.args.Integers[1] != 0;
+    if (state.requestReexecute) {
+      state.requestReexecute(runAgain);
+    } else {
+      call.engine.host().RequestReExecute(runAgain);
+    }
+  }
   if (const std::uint32_t flags = ExitFlags(bits); flags > 0) (void)power.ExitSystem(flags);
 }
 

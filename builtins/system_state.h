@@ -20,8 +20,8 @@ class SystemState final : public EngineExtension {
 
   platform::PowerControl& Power() { return *power_; }
   void UsePowerControl(std::unique_ptr<platform::PowerControl> power) { power_ = std::move(power); }
-  // POFF(P_KOBU_REEXEC): the shell re-executes the program after the run
-  // (argument: keep the script's windows). Nothing happens without a shell.
+  // POFF(P_KOBU_REEXEC) goes to the engine's host (the GUI shell re-executes
+  // the program; argument: run the script again); tests put a hook here instead.
   std::function<void(bool)> requestReexecute;
 
   // CPUUSERATE's measurement.

@@ -174,8 +174,7 @@ void ExecutePrint(TUScript& engine, THensuFmt& frame, std::u16string_view text) 
   bool failed = false;
   const ScriptValue value = engine.Evaluate(RestAfterFirstWord(text), frame, &failed);
   if (failed || engine.StopLevel > 0 || engine.RunFailed) return;
-  // FIXME: from a script thread the output goes through the main thread
-  // (RunOnMain) once script threads exist.
+  // From a script thread Print hands the line to the main thread.
   engine.Print(ValueToText(value));
 }
 
@@ -269,36 +268,42 @@ void Guarded(TUScript& engine, THensuFmt& frame, Action&& action) {
 
 }  // namespace
 
-void TUScript::ExecuteStatement(THensuFmt& frame) {
-  ExecutionContext& context = *context_;
+bool TimeSlice(TUScript& engine, THensuFmt& frame) {
+  ExecutionContext& context = engine.Context();
   const std::uint64_t now = platform::TickCount();
   if (now - context.lastPumpTick >= kPumpSliceMilliseconds) {
     context.lastPumpTick = now;
     if (context.slot < 0) {
-      ProcessMainMessages();
+      engine.ProcessMainMessages();
     } else {
-      host_.ProcessMessages();
+      engine.host().ProcessMessages();
     }
     // The end of the slice: other script threads waiting for the engine get their turn.
-    if (Lock.HasWaiters()) Unlocked turn(*this);
+    if (engine.Lock.HasWaiters()) TUScript::Unlocked turn(engine);
   }
-  if (StatementBudget >= 0 && StatementBudget-- == 0 && StopLevel < 1) StopLevel = 1;
-  while (Paused && StopLevel <= 0) {
-    Sleep(kPauseSleepMilliseconds);
-    if (OnMainThread()) {
-      ProcessMainMessages();
+  if (engine.StatementBudget >= 0 && engine.StatementBudget-- == 0 && engine.StopLevel < 1) engine.StopLevel = 1;
+  while (engine.Paused && engine.StopLevel <= 0) {
+    engine.Sleep(kPauseSleepMilliseconds);
+    if (engine.OnMainThread()) {
+      engine.ProcessMainMessages();
     } else {
-      host_.ProcessMessages();
+      engine.host().ProcessMessages();
     }
   }
-  if (StopLevel > 0) {
-    if (Options.optFinally) RunPendingFinally(frame);
+  if (engine.StopLevel > 0) {
+    if (engine.Options.optFinally) engine.RunPendingFinally(frame);
     frame.exitFlag = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+void TUScript::ExecuteStatement(THensuFmt& frame) {
+  if (!TimeSlice(*this, frame)) return;
   if (FrameHalted(*this, frame)) return;
   if (frame.pc < 0 || static_cast<std::size_t>(frame.pc) >= frame.body.size()) return;
 
+  ExecutionContext& context = *context_;
   struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }

@@ -367,7 +367,7 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
       if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, closing)) return;
       // An assignment to the loop variable inside the body lasts only until NEXT.
       loopVariable.Write(ScriptValue::Number(value + step));
-      if (engine.RunFailed) return;
+      if (engine.RunFailed || !TimeSlice(engine, frame)) return;
     }
     frame.pc = closing;
   });
@@ -394,6 +394,7 @@ void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text) 
         return;
       }
       if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, *wend)) return;
+      if (!TimeSlice(engine, frame)) return;
     }
     frame.pc = *wend;
   });
@@ -417,13 +418,14 @@ void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text)
       }
       if (end == RangeEnd::Stopped) {
         // After CONTINUE the body starts again without testing UNTIL.
-        if (ConsumeLoopCount(engine, frame, head, *until)) continue;
+        if (ConsumeLoopCount(engine, frame, head, *until) && TimeSlice(engine, frame)) continue;
         return;
       }
       frame.pc = *until;
       const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecRepeatFailure);
       if (!truth) return;
       if (*truth) break;
+      if (!TimeSlice(engine, frame)) return;
     }
     frame.pc = *until;
   });

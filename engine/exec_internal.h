@@ -60,6 +60,14 @@ enum class RangeEnd {
   Left,     // control moved beyond the range (a TRY handler took an error); pc is where it went
 };
 
+// What every statement and every loop round does first: at the end of the
+// time slice the window messages (on the main thread also the operations
+// handed over by script threads) and the turn of waiting script threads; the
+// statement budget; the pause. Answers false when a stop ends the frame (its
+// exit flag is then set). Loops call it every round, so that one with an
+// empty body cannot starve the other threads or ignore the stop.
+bool TimeSlice(TUScript& engine, THensuFmt& frame);
+
 // Runs the statements from `from` while pc stays below `to`.
 RangeEnd RunRange(TUScript& engine, THensuFmt& frame, std::int32_t from, std::int32_t to);
 

@@ -95,9 +95,22 @@ std::u16string WithBackslashes(std::u16string text) {
   return text;
 }
 
+bool IsAbsoluteFolder(std::u16string_view folder) {
+  return folder.starts_with(u'\\') || (folder.size() >= 2 && folder[1] == u':');
+}
+
+// The parent of a folder. A folder written relatively (a CALL target taken as
+// written, such as DIR\FILE) is relative to the current directory: it is made
+// absolute first, so that the parent of DIR is the current directory and not
+// DIR itself.
 std::u16string ParentFolder(std::u16string_view folder) {
-  const std::size_t at = folder.rfind(u'\\');
-  return std::u16string(at == std::u16string_view::npos ? folder : folder.substr(0, at));
+  std::u16string absolute(folder);
+  if (!IsAbsoluteFolder(folder)) absolute = WithBackslashes(platform::CurrentDirectory()) + u"\\" + absolute;
+  const std::size_t at = absolute.rfind(u'\\');
+  const std::u16string_view last = std::u16string_view(absolute).substr(at + 1);
+  // A folder that ends in ".." or "." is not left by cutting its last part.
+  if (last == u".." || last == u".") return absolute + u"\\..";
+  return absolute.substr(0, at);
 }
 
 // The parts of a CALL target: where the path ends and the argument list begins.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "automation/accessibility_state.h"
 #include "automation/automation_library.h"
 #include "automation/image_builtins.h"
 #include "automation/image_hooks.h"
@@ -11,6 +12,7 @@
 #include "engine/engine.h"
 #include "forms/dialog_builtins.h"
 #if defined(_WIN32)
+#include "com/accessibility_service.h"
 #include "com/com_state.h"
 #include "com/dll_native.h"
 #endif
@@ -23,6 +25,11 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   InstallInput(engine, library);
   library.Provide(ImageBuiltinRows());
   ConnectImageHooks(engine);
+#if defined(_WIN32)
+  InstallAccessibility(engine, library, com::CreateAccessibilityService(engine));
+#else
+  InstallAccessibility(engine, library, nullptr);
+#endif
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)

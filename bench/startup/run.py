@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Start-up of kobu.exe and kobuc.exe under Wine with a warm wineserver: the
-time from starting the process to the end of a script whose first statement
-ends it (EXITEXIT), against a trivial Win32 program started the same way.
-Reports the median of --runs starts of each and the ratios.
+"""Start-up of kobu.exe and kobuc.exe under Wine with a warm wineserver,
+against two yardsticks: a Win32 program that does nothing and one that shows
+a window and ends. For kobu.exe and kobuc.exe it reports the time from
+starting the process to the script's first statement (which reads the
+performance counter: Wine's runs on the raw monotonic clock, which this
+script reads too) and to the end of the process (the first statement ends the
+run). Medians of --runs starts of each.
 
     source tools/wine-env; kobu_wine_start
     python3 bench/startup/run.py [--build build/win32] [--runs 15]
@@ -10,16 +13,43 @@ Reports the median of --runs starts of each and the ratios.
 """
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import tempfile
 import time
 
+SCRIPT = """DEF_DLL QueryPerformanceCounter(VAR LONGLONG): BOOL: kernel32
+DEF_DLL QueryPerformanceFrequency(VAR LONGLONG): BOOL: kernel32
+T = 0
+QueryPerformanceCounter(T)
+F = 0
+QueryPerformanceFrequency(F)
+PRINT "first statement at " + (T * 1000 / F)
+EXITEXIT 0
+"""
+FIRST = re.compile(r"first statement at ([0-9.]+)")
+# Wine's performance counter runs on this clock.
+CLOCK = time.CLOCK_MONOTONIC_RAW
 
-def timed(command, env):
-    begun = time.perf_counter()
-    subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-    return time.perf_counter() - begun
+
+def now():
+    return time.clock_gettime(CLOCK) * 1000
+
+
+def timed(command, env, log):
+    """(milliseconds to the first statement or None, milliseconds to the end)."""
+    if os.path.exists(log):
+        os.remove(log)
+    begun = now()
+    result = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+    ended = now()
+    text = result.stdout.decode("utf-8", "replace")
+    if os.path.exists(log):
+        with open(log, "rb") as f:
+            text += f.read().decode("utf-8", "replace")
+    found = FIRST.search(text)
+    return (float(found.group(1)) - begun if found else None), ended - begun
 
 
 def main():
@@ -30,22 +60,30 @@ def main():
     work = tempfile.mkdtemp(prefix="kobu-startup-")
     script = os.path.join(work, "first.kbs")
     with open(script, "w") as f:
-        f.write("EXITEXIT 0\n")
+        f.write(SCRIPT)
+    log = os.path.join(work, "KOBU.LOG")  # kobu.exe's PRINT output in test mode
     env = dict(os.environ)
     env["KOBU_SETTINGS_DIR"] = "Z:" + work.replace("/", "\\")
     programs = {
         "trivial": ["wine", os.path.join(args.build, "tests/e2e/kobu_trivial.exe")],
+        "window": ["wine", os.path.join(args.build, "tests/e2e/kobu_trivial_window.exe")],
         "kobuc.exe": ["wine", os.path.join(args.build, "kobuc.exe"), script],
         "kobu.exe": ["wine", os.path.join(args.build, "kobu.exe"), script],
     }
     for command in programs.values():  # warm the file cache and the wineserver
-        timed(command, env)
-    medians = {}
+        timed(command, env, log)
+    results = {}
     for name, command in programs.items():
-        medians[name] = statistics.median(timed(command, env) for _ in range(args.runs))
-    base = medians["trivial"]
-    for name, value in medians.items():
-        print("%-10s %7.1f ms  %.2fx trivial" % (name, value * 1000, value / base))
+        runs = [timed(command, env, log) for _ in range(args.runs)]
+        firsts = [first for first, _ in runs if first is not None]
+        results[name] = (statistics.median(firsts) if firsts else None, statistics.median(end for _, end in runs))
+    base = results["trivial"][1]
+    window = results["window"][1]
+    print("%-10s %22s %22s" % ("", "to the first statement", "to the end"))
+    for name, (first, end) in results.items():
+        shown = "%7.1f ms %5.2fx %5.2fx" % (first, first / base, first / window) if first is not None else ""
+        print("%-10s %22s %7.1f ms %5.2fx %5.2fx" % (name, shown, end, end / base, end / window))
+    print("(ratios: to the trivial program's and to the window program's whole run)")
 
 
 if __name__ == "__main__":

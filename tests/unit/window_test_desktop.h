@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "automation/accessibility_state.h"
 #include "automation/automation_library.h"
 #include "automation/input_library.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
+#include "fake_accessible_tree.h"
 #include "platform/headless/fake_window_system.h"
 #include "platform/input_recorder.h"
 #include "test_host.h"
@@ -26,6 +28,9 @@ struct WindowTestDesktop {
     auto device = std::make_unique<platform::RecordingInputDevice>();
     input = device.get();
     InstallInput(engine, library, std::move(device));
+    auto trees = std::make_unique<FakeAccessibilityService>();
+    accessibility = trees.get();
+    InstallAccessibility(engine, library, std::move(trees));
   }
   WindowIdTable& windows() { return WindowsOf(engine); }
 
@@ -45,6 +50,7 @@ struct WindowTestDesktop {
   TUScript engine;
   platform::FakeWindowSystem* desktop = nullptr;
   platform::RecordingInputDevice* input = nullptr;
+  FakeAccessibilityService* accessibility = nullptr;
 };
 
 inline platform::FakeWindow Hidden() {

@@ -66,12 +66,12 @@ def window_geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def click_at(x, y):
+def click_at(x, y, button="1"):
     # "--sync" waits for the pointer to move; when it already stands on the
     # spot (the same test in the other language run) it would wait forever.
     xdotool("mousemove", str(x + 1), str(y + 1))
     xdotool("mousemove", "--sync", str(x), str(y))
-    xdotool("click", "1")
+    xdotool("click", button)
 
 
 def click_window(window, dx=None, dy=None):
@@ -119,6 +119,12 @@ class Kobu:
                 except OSError:
                     pass
                 process.wait(timeout=10)
+        # A re-executed kobu.exe is no child of ours.
+        for pid in self.running():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
 
     def settings(self):
         path = os.path.join(self.settings_dir, "KOBU.INI")
@@ -126,6 +132,20 @@ class Kobu:
             return ""
         with open(path, "rb") as f:
             return f.read().decode("utf-8", "replace")
+
+    def running(self):
+        """Pids of the processes of this test's kobu.exe, also those that it
+        started itself (they carry the test's KOBU_SETTINGS_DIR)."""
+        wanted = ("KOBU_SETTINGS_DIR=" + wine_path(self.settings_dir)).encode()
+        pids = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if wanted in f.read().split(b"\0"):
+                        pids.append(int(entry))
+            except (OSError, ValueError):
+                continue
+        return pids
 
     def log(self):
         path = os.path.join(self.settings_dir, "KOBU.LOG")
@@ -339,6 +359,112 @@ def test_relaunch_state_is_restored(kobu, work):
     assert not os.path.exists(saved_log), "the saved lines are consumed"
     assert close_instance(kobu, process) == 0
     assert "EXTR_SECTION" not in kobu.settings(), kobu.settings()
+
+
+def tray_icon_point():
+    """Where kobu's icon sits in Wine's tray window (the only icon there):
+    the first slot of the tray window's client area, below its caption."""
+    tray = wait_for("the tray window", lambda: visible_windows("^Wine System Tray"))[0]
+    x, y, width, height = window_geometry(tray)
+    return x + 13, y + height - 13
+
+
+def popup_menu_at(x, y):
+    """The popup menu that opened at (x, y): a window without a title there."""
+    def find():
+        for window in visible_windows("^$"):
+            left, top, width, height = window_geometry(window)
+            if abs(left - x) <= 4 and abs(top - y) <= 4 and width < 600:
+                return (left, top, width, height)
+        return None
+    return wait_for("the popup menu", find, 10)
+
+
+def into_tray(kobu, main):
+    send_keys(main, "ctrl+alt+w")
+    wait_for("main window hidden", lambda: not visible_windows("^KOBU Pro$"), 10)
+    return tray_icon_point()
+
+
+def test_tray_icon_menu_brings_the_window_back(kobu, work):
+    """Under Wine the icon sits in "Wine System Tray Window"; a right click on
+    it opens the tools menu, whose first item leaves the tray."""
+    process, main = start_interactive(kobu)
+    x, y = into_tray(kobu, main)
+    screenshot("tray")
+    click_at(x, y, button="3")
+    left, top, width, height = popup_menu_at(x, y)
+    screenshot("tray-menu")
+    click_at(left + width // 3, top + 11)
+    wait_for("main window back", lambda: visible_windows("^KOBU Pro$"), 10)
+    wait_for("tray icon gone", lambda: not visible_windows("^Wine System Tray"), 10)
+    assert close_instance(kobu, process) == 0
+    assert "TaskTrayStart=0" in kobu.settings(), kobu.settings()
+
+
+def test_tray_icon_menu_exit_remembers_the_tray(kobu, work):
+    process, main = start_interactive(kobu)
+    x, y = into_tray(kobu, main)
+    click_at(x, y, button="3")
+    left, top, width, height = popup_menu_at(x, y)
+    click_at(left + width // 3, top + height - 12)  # the last item: Exit
+    assert kobu.wait_exit(process) == 0
+    assert "TaskTrayStart=1" in kobu.settings(), kobu.settings()
+    # The next start goes straight into the tray.
+    second = kobu.start()
+    wait_for("tray icon at start", lambda: visible_windows("^Wine System Tray"), 15)
+    assert not visible_windows("^KOBU Pro$")
+    kobu.close_all()
+
+
+def reexecuting_script(work):
+    """A script that asks for re-execution in its first process and says so
+    in the second (a marker file tells them apart)."""
+    marker = wine_path(os.path.join(work, "second-process.txt"))
+    return write_script(work, "again.kbs", "\n".join([
+        'IFB FOPEN("%s", F_EXISTS) THEN' % marker,
+        '  PRINT "second process"',
+        "ELSE",
+        '  F = FOPEN("%s", F_WRITE)' % marker,
+        '  FPUT(F, "x")',
+        "  FCLOSE(F)",
+        '  PRINT "first process"',
+        "  POFF(P_KOBU_REEXEC, TRUE)",
+        "  SLEEP(20)",
+        '  PRINT "not reached"',
+        "ENDIF", ""]))
+
+
+def assert_relaunch_state_consumed(kobu):
+    assert "not reached" not in kobu.log(), kobu.log()
+    assert "EXTR_SECTION" not in kobu.settings(), kobu.settings()
+    assert not os.path.exists(os.path.join(kobu.settings_dir, "SV_COM_H.TMP"))
+
+
+def test_reexecution_comes_back_with_its_state(kobu, work):
+    """POFF(P_KOBU_REEXEC, TRUE) in an interactive instance ends the process
+    and starts it again, which restores its log window and runs the script again."""
+    script = reexecuting_script(work)
+    process, main = start_interactive(kobu)
+    hand_over = kobu.start("/k", wine_path(script))
+    assert kobu.wait_exit(hand_over) == 0
+    assert kobu.wait_exit(process, 30) == 0, "the first process ends"
+    wait_for("the script run again", lambda: "second process" in kobu.log(), 30)
+    wait_for("main window of the new process", lambda: titled("again.kbs", False), 15)
+    wait_for("restored log window", lambda: visible_windows("^" + TEXT["log"] + "$"), 10)
+    assert_relaunch_state_consumed(kobu)
+    subprocess.run(["wine", "taskkill", "/im", os.path.basename(kobu.exe)], capture_output=True, timeout=20)
+    wait_for("the new process to end", lambda: not kobu.running(), 15)
+
+
+def test_reexecution_of_a_command_line_run(kobu, work):
+    """From the command line the new process carries the relaunch marker,
+    selects the same script, runs it and ends by itself."""
+    process = kobu.start(wine_path(reexecuting_script(work)))
+    assert kobu.wait_exit(process, 30) == 0
+    wait_for("the script run again", lambda: "second process" in kobu.log(), 30)
+    wait_for("the new process to end by itself", lambda: not kobu.running(), 15)
+    assert_relaunch_state_consumed(kobu)
 
 
 TESTS = [v for k, v in sorted(globals().items()) if k.startswith("test_")]

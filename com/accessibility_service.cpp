@@ -5,6 +5,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -33,6 +34,43 @@ bool Answers(HWND window) {
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerTimeoutMs, &result) != 0;
 }
 
+// A window's client object. Windows lists the child windows among the
+// children of their parent's client object; Wine gives none, so a client
+// object without children has those of its child windows' client objects.
+class WindowClient final : public AccessibleElement {
+ public:
+  using Opener = std::function<std::unique_ptr<AccessibleElement>(HWND)>;
+  WindowClient(std::unique_ptr<AccessibleElement> inner, HWND window, Opener open)
+      : inner_(std::move(inner)), window_(window), open_(std::move(open)) {}
+
+  bool IsSimple() override { return false; }
+  std::optional<std::int32_t> Role() override { return inner_->Role(); }
+  std::uint32_t State() override { return inner_->State(); }
+  std::u16string Name() override { return inner_->Name(); }
+  std::u16string Value() override { return inner_->Value(); }
+  std::u16string Description() override { return inner_->Description(); }
+  std::optional<AccessibleRect> Location() override { return inner_->Location(); }
+  std::vector<std::unique_ptr<AccessibleElement>> Children() override {
+    std::vector<std::unique_ptr<AccessibleElement>> children = inner_->Children();
+    if (!children.empty()) return children;
+    for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child)) continue;
+      if (std::unique_ptr<AccessibleElement> object = open_(child)) children.push_back(std::move(object));
+    }
+    return children;
+  }
+  std::unique_ptr<AccessibleElement> ChildAt(platform::ScreenPosition point) override { return inner_->ChildAt(point); }
+  platform::WindowHandle Window() override { return inner_->Window(); }
+  bool DoDefaultAction() override { return inner_->DoDefaultAction(); }
+  bool Select() override { return inner_->Select(); }
+  bool SetValue(std::u16string_view value) override { return inner_->SetValue(value); }
+
+ private:
+  std::unique_ptr<AccessibleElement> inner_;
+  HWND window_;
+  Opener open_;
+};
+
 class MsaaService final : public AccessibilityService {
  public:
   explicit MsaaService(TUScript& engine) : java_(engine) {}
@@ -48,7 +86,9 @@ class MsaaService final : public AccessibilityService {
         !object) {
       return nullptr;
     }
-    return std::make_unique<MsaaElement>(std::move(object), CHILDID_SELF, window);
+    return std::make_unique<WindowClient>(
+        std::make_unique<MsaaElement>(std::move(object), CHILDID_SELF, window), window,
+        [this](HWND child) { return ClientObject(reinterpret_cast<platform::WindowHandle>(child)); });
   }
 
   std::unique_ptr<AccessibleElement> ElementAt(platform::ScreenPosition point) override {

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "automation/accessibility_state.h"
+#include "automation/accessible_items_search.h"
 #include "automation/automation_library.h"
+#include "automation/control_item_library.h"
+#include "automation/control_item_state.h"
 #include "automation/image_builtins.h"
 #include "automation/image_hooks.h"
 #include "automation/input_library.h"
@@ -23,6 +26,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   StandardLibrary& library = InstallBuiltinLibrary(engine);
   InstallAutomation(engine, library);
   InstallInput(engine, library);
+  InstallControlItems(engine, library);
   library.Provide(ImageBuiltinRows());
   ConnectImageHooks(engine);
 #if defined(_WIN32)
@@ -30,6 +34,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
 #else
   InstallAccessibility(engine, library, nullptr);
 #endif
+  ControlItemsOf(engine).UseAccessibleItems(CreateAccessibleItemsSearch());
   InstallDialogs(engine, library,
                  setup.noDialogs ? CreateTextOnlyDialogs(engine.host()) : CreateSystemDialogs(engine.host()));
 #if defined(_WIN32)

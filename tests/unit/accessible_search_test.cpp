@@ -174,6 +174,20 @@ TEST_F(AccessibleSearchTest, SendstrWithAccessibilityAppendsOrReplacesTheNthEdit
   EXPECT_EQ(field->value, u"new");
 }
 
+TEST_F(AccessibleSearchTest, ItemBuiltinsReachTheSearch) {
+  const std::u16string id = u"GETID(\"Page\")";
+  EXPECT_EQ(Evaluate(u"CLKITEM(" + id + u", \"more\", CLK_ACC, TRUE, 2)"), u"1");
+  EXPECT_EQ(actions.back(), u"default More");
+  EXPECT_EQ(Evaluate(u"CLKITEM(" + id + u", \"Nothing\", CLK_ACC)"), u"0");
+  EXPECT_EQ(Evaluate(u"CLKITEM(" + id + u", \"Agree\", CLK_ACC OR CHK_BTN)"), u"1");
+  EXPECT_EQ(Evaluate(u"CHKBTN(" + id + u", \"Agree\", 1, TRUE)"), u"1");
+  EXPECT_EQ(Evaluate(u"CHKBTN(" + id + u", \"Nothing\", 1, TRUE)"), u"-1");
+  EXPECT_EQ(Evaluate(u"GETITEM(" + id + u", ITM_ACCCLK)"), u"4");
+  EXPECT_EQ(Evaluate(u"ALL_ITEM_LIST[3]"), u"Agree");
+  EXPECT_EQ(Evaluate(u"GETSTR(" + id + u", 1, STR_ACC_EDIT)"), u"old");
+  EXPECT_EQ(Evaluate(u"GETSTR(" + id + u", 2, STR_ACC_STATIC)"), u"More");
+}
+
 TEST(RecordedText, IsCutAndEscapedForAScriptLine) {
   EXPECT_EQ(EscapeRecordedText(u"a\r\nb\rc\td\"e"), u"a<#CR>b<#CR>c<#TAB>d<#DBL>e");
   const std::u16string longText(300, u'x');

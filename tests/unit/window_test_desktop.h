@@ -5,12 +5,16 @@
 #include <memory>
 
 #include "automation/accessibility_state.h"
+#include "automation/accessible_items_search.h"
 #include "automation/automation_library.h"
+#include "automation/control_item_library.h"
+#include "automation/control_item_state.h"
 #include "automation/input_library.h"
 #include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "fake_accessible_tree.h"
+#include "platform/headless/fake_control_items.h"
 #include "platform/headless/fake_window_system.h"
 #include "platform/input_recorder.h"
 #include "test_host.h"
@@ -28,9 +32,13 @@ struct WindowTestDesktop {
     auto device = std::make_unique<platform::RecordingInputDevice>();
     input = device.get();
     InstallInput(engine, library, std::move(device));
+    auto controls = std::make_unique<platform::FakeControlItems>();
+    items = controls.get();
+    InstallControlItems(engine, library, std::move(controls));
     auto trees = std::make_unique<FakeAccessibilityService>();
     accessibility = trees.get();
     InstallAccessibility(engine, library, std::move(trees));
+    ControlItemsOf(engine).UseAccessibleItems(CreateAccessibleItemsSearch());
   }
   WindowIdTable& windows() { return WindowsOf(engine); }
 
@@ -50,6 +58,7 @@ struct WindowTestDesktop {
   TUScript engine;
   platform::FakeWindowSystem* desktop = nullptr;
   platform::RecordingInputDevice* input = nullptr;
+  platform::FakeControlItems* items = nullptr;
   FakeAccessibilityService* accessibility = nullptr;
 };
 

@@ -107,9 +107,13 @@ std::vector<Control> EnumControls(WindowIdTable& windows, platform::ControlItems
     std::u16string realClass = UpperTrimmed(system.RealClassName(child));
     if (realClass.empty()) continue;
     if (realClass.find(u"COMBOBOXEX") != realClass.npos) comboExes.push_back(child);
-    const ClassFacts facts{system.HasChildWindow(child),
-                           std::ranges::find(comboExes, system.Parent(child)) != comboExes.end()};
+    // Each fact costs a call into the window's process: asked only where a test needs it.
+    ClassFacts facts;
+    facts.hasChild = (mask & kind::kAccessible) && system.HasChildWindow(child);
+    facts.parentIsComboEx = !comboExes.empty() && realClass.find(u"COMBOBOX") != realClass.npos &&
+                            std::ranges::find(comboExes, system.Parent(child)) != comboExes.end();
     const std::uint32_t kinds = KindsOfClass(realClass, facts, mask);
+    if (kinds == 0 && !(mask & kind::kSlider)) continue;
     const platform::WindowRect rect = system.Rect(child);
     std::int64_t key = static_cast<std::int64_t>(rect.top) * 10000 + rect.left;
     if (kinds != 0) {

@@ -44,30 +44,6 @@ bool RewriteIndexedMembers(std::u16string& text) {
   return true;
 }
 
-// Where the file name of a CALL target ends and its argument list begins:
-// after the last separator outside quotes and parentheses, at the first '('
-// or ',' outside quotes.
-std::size_t ArgumentsStart(std::u16string_view target) {
-  bool quoted = false;
-  int depth = 0;
-  std::size_t nameStart = 0;
-  for (std::size_t i = 0; i < target.size(); ++i) {
-    const char16_t c = target[i];
-    if (c == u'"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == u'(') ++depth;
-    if (c == u')' && depth > 0) --depth;
-    if (depth == 0 && (c == u'\\' || c == u'/')) nameStart = i + 1;
-  }
-  quoted = false;
-  for (std::size_t i = nameStart; i < target.size(); ++i) {
-    const char16_t c = target[i];
-    if (c == u'"') quoted = !quoted;
-    if (!quoted && (c == u'(' || c == u',')) return i;
-  }
-  return target.size();
-}
-
 bool ContainsScriptExtension(std::u16string_view name) {
   return ToUpperAscii(name).find(u".KBS") != std::u16string::npos;
 }
@@ -75,7 +51,7 @@ bool ContainsScriptExtension(std::u16string_view name) {
 // CALL target: the procedure that the program text made of the file, named
 // after its resolved path, with the argument list as written.
 void EvalCall(BuiltinCall& call, std::u16string_view target) {
-  const std::size_t argumentsStart = ArgumentsStart(target);
+  const std::size_t argumentsStart = CallArgumentsStart(target);
   std::u16string path(TrimBlanks(target.substr(0, argumentsStart)));
   const std::u16string arguments(target.substr(argumentsStart));
   if (path.find(u'"') != std::u16string::npos) {

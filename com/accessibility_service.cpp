@@ -25,6 +25,8 @@ using RoleTextFunction = UINT(WINAPI*)(DWORD, LPWSTR, UINT);
 
 // A program that does not answer a message within this time is hung: its
 // tree is not read (every read would wait for it).
+// FIXME: a program that hangs in the middle of a walk holds the reading call
+// until it answers again; COM gives an outgoing call no time limit of its own.
 constexpr UINT kAnswerTimeoutMs = 1000;
 
 HWND AsWindow(platform::WindowHandle window) { return reinterpret_cast<HWND>(window); }

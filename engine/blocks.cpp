@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/block_markers.h"
 #include "engine/engine.h"
 #include "engine/text_util.h"
 
@@ -395,27 +396,27 @@ constexpr WordEntry kWords[] = {
 std::u16string_view PlainMarker(Word word) {
   switch (word) {
     case Word::Else:
-      return u"4#";
+      return marker::kElse;
     case Word::Endif:
-      return u"3#";
+      return marker::kEndIf;
     case Word::Next:
-      return u"6#";
+      return marker::kNext;
     case Word::Wend:
-      return u"8#";
+      return marker::kWend;
     case Word::Until:
-      return u"1~";
+      return marker::kUntil;
     case Word::Selend:
-      return u"3~";
+      return marker::kSelEnd;
     case Word::Case:
-      return u"4~";
+      return marker::kCase;
     case Word::Default:
-      return u"5~";
+      return marker::kDefault;
     case Word::Finally:
-      return u"7~";
+      return marker::kFinally;
     case Word::Except:
-      return u"8~";
+      return marker::kExcept;
     case Word::Endtry:
-      return u"9~";
+      return marker::kEndTry;
     default:
       return {};
   }
@@ -547,13 +548,13 @@ class BlockPass {
     if (then == 0) then = QuotedPos(u")THEN ", body);
     if (then == 0) return Error(MsgId::BlockThenSyntax);
     // QuotedPos counts from 1, so `then` is the index of THEN behind its blank or parenthesis.
-    body.replace(then, 4, u"1#");
+    body.replace(then, 4, marker::kIf);
     const std::size_t tail = then + 2;
     std::u16string_view after = std::u16string_view(body).substr(tail);
     std::size_t otherwise = QuotedPos(u" ELSE ", after);
     if (otherwise == 0) otherwise = QuotedPos(u")ELSE ", after);
-    if (otherwise != 0) body.replace(tail + otherwise, 4, u"4#");
-    return u"1# " + body;
+    if (otherwise != 0) body.replace(tail + otherwise, 4, marker::kElse);
+    return marker::Head(marker::kIf) + body;
   }
 
   std::u16string MarkIfb(Index at, std::u16string_view rest) {
@@ -563,7 +564,7 @@ class BlockPass {
     if (condition.size() >= 5 && (condition.ends_with(u" THEN") || condition.ends_with(u")THEN"))) {
       condition = TrimBlanks(condition.substr(0, condition.size() - 4));
     }
-    std::u16string text(u"2# ");
+    std::u16string text = marker::Head(marker::kIfb);
     text.append(condition);
     for (Index partner : {links.elseifAt, links.elseAt, links.endifAt}) {
       text.push_back(u'`');
@@ -591,7 +592,7 @@ class BlockPass {
     const Index next = analysis_.ForEnd(at);
     if (analysis_.NextTrailingBetween(at, analysis_.SearchLimit(at, next)) > 0) return Error(MsgId::BlockNextTrailing);
     if (next == kNone) return Error(MsgId::BlockNoNext);
-    std::u16string text(u"5# ");
+    std::u16string text = marker::Head(marker::kFor);
     for (std::u16string_view field : {variable, start, limit, step}) {
       text.append(field);
       text.push_back(u'`');
@@ -603,7 +604,7 @@ class BlockPass {
   std::u16string MarkWhile(Index at, std::u16string_view rest) {
     const Index wend = analysis_.WhileEnd(at);
     if (wend == kNone) return Error(MsgId::BlockNoWend);
-    std::u16string text(u"7# ");
+    std::u16string text = marker::Head(marker::kWhile);
     text.append(rest);
     text.push_back(u'`');
     AppendNumber(text, Distance(wend, at));
@@ -615,7 +616,7 @@ class BlockPass {
     const Index until = analysis_.RepeatEnd(at);
     if (until == kNone) return Error(MsgId::BlockNoUntil);
     const std::u16string_view untilText = statements_[static_cast<std::size_t>(until)];
-    std::u16string text(u"9# ");
+    std::u16string text = marker::Head(marker::kRepeat);
     text.append(TrimBlanks(untilText.substr(FirstWord(untilText).size())));
     text.push_back(u'`');
     AppendNumber(text, Distance(until, at));
@@ -625,7 +626,7 @@ class BlockPass {
   std::u16string MarkSelect(Index at, std::u16string_view rest) {
     const SelectForm& form = analysis_.Select(at);
     if (form.error) return Error(*form.error);
-    std::u16string text(u"2~ ");
+    std::u16string text = marker::Head(marker::kSelect);
     text.append(rest);
     text.append(form.entries);
     return text;
@@ -641,7 +642,7 @@ class BlockPass {
     if (analysis_.BlockBalanceBetween(handler, endtry) != 0) return Error(MsgId::BlockHandlerStepsOver);
     partner_[static_cast<std::size_t>(handler)] = 1;
     partner_[static_cast<std::size_t>(endtry)] = 1;
-    std::u16string text(u"6~ ");
+    std::u16string text = marker::Head(marker::kTry);
     text.push_back(analysis_.IsFinally(handler) ? u'0' : u'1');
     text.push_back(u' ');
     AppendNumber(text, Distance(handler, at));

@@ -227,9 +227,18 @@ bool ArithmeticValues(EvalOp op, ScriptValue& left, const ScriptValue& right, bo
   double a = 0;
   double b = 0;
   double out = 0;
-  if (!ArithmeticNumber(left, a) || !ArithmeticNumber(right, b) || !ArithmeticDoubles(op, a, b, checkMode, out)) {
-    return false;
+  // While checking, a name stands for a value nobody knows yet (Empty, and
+  // text once two such are added): an operand that is no number counts as 0.
+  // A real type error still shows when the statement runs.
+  if (!ArithmeticNumber(left, a)) {
+    if (!checkMode) return false;
+    a = 0;
   }
+  if (!ArithmeticNumber(right, b)) {
+    if (!checkMode) return false;
+    b = 0;
+  }
+  if (!ArithmeticDoubles(op, a, b, checkMode, out)) return false;
   left = ScriptValue::Number(out);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/block_markers.h"
 #include "engine/eval_compile.h"
 #include "engine/eval_names.h"
 #include "engine/exec_internal.h"
@@ -42,21 +43,15 @@ constexpr std::array<KindWord, 14> kKindWords{{
     {u"CONTINUE", kContinue},
     {u"EXIT", kExit},
     {u"CALL", kCallFile},
-    {u"9~", kEndTry},
-    {u"6~", kTryMarker},
-    {u"7~", kTryMarker},
-    {u"8~", kTryMarker},
+    {marker::kEndTry, kEndTry},
+    {marker::kTry, kTryMarker},
+    {marker::kFinally, kTryMarker},
+    {marker::kExcept, kTryMarker},
     {u"WITH", kWith},
     {u"ENDWITH", kWith},
     {u"COM_ERR_IGN", kComErrorMode},
     {u"COM_ERR_RET", kComErrorMode},
 }};
-
-// A block marker: a digit, '#' or '~', then a blank or the end.
-bool IsBlockMarker(std::u16string_view text) {
-  return text.size() >= 2 && text[0] >= u'1' && text[0] <= u'9' && (text[1] == u'#' || text[1] == u'~') &&
-         (text.size() == 2 || text[2] == u' ');
-}
 
 StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
   const std::u16string_view word = FirstWord(text);
@@ -328,30 +323,30 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
     Guarded(*this, frame, [&] { DispatchKind(*this, frame, kind, text); });
   } else if (text.empty()) {
     // Declarations handled at load leave empty statements behind.
-  } else if (IsBlockMarker(text)) {
-    switch (text[0] * 256 + text[1]) {
-      case u'1' * 256 + u'#':
+  } else if (marker::IsMarked(text)) {
+    switch (marker::Code(text)) {
+      case marker::Code(marker::kIf):
         ExecuteSingleLineIf(*this, frame, text);
         break;
-      case u'2' * 256 + u'#':
+      case marker::Code(marker::kIfb):
         ExecuteIfBlock(*this, frame);
         break;
-      case u'5' * 256 + u'#':
+      case marker::Code(marker::kFor):
         ExecuteFor(*this, frame, text);
         break;
-      case u'7' * 256 + u'#':
+      case marker::Code(marker::kWhile):
         ExecuteWhile(*this, frame, text);
         break;
-      case u'9' * 256 + u'#':
+      case marker::Code(marker::kRepeat):
         ExecuteRepeat(*this, frame, text);
         break;
-      case u'2' * 256 + u'~':
+      case marker::Code(marker::kSelect):
         ExecuteSelect(*this, frame, text);
         break;
-      case u'6' * 256 + u'~':
-      case u'7' * 256 + u'~':
-      case u'8' * 256 + u'~':
-      case u'9' * 256 + u'~':
+      case marker::Code(marker::kTry):
+      case marker::Code(marker::kFinally):
+      case marker::Code(marker::kExcept):
+      case marker::Code(marker::kEndTry):
         ExecuteText(text, frame, false);
         break;
       default:

@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "engine/block_markers.h"
 #include "engine/exec_internal.h"
 #include "engine/numeric_text.h"
 #include "engine/text_util.h"
@@ -188,7 +189,7 @@ RangeEnd RunRange(TUScript& engine, THensuFmt& frame, std::int32_t from, std::in
 void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   GuardedBlock(engine, frame, MsgId::ExecIfFailure, [&] {
     const std::u16string_view form = text.substr(3);
-    const std::size_t thenMarker = QuotedPos(u"1#", form);
+    const std::size_t thenMarker = QuotedPos(marker::kIf, form);
     if (thenMarker == 0) {
       ReportWithPrefix(engine, frame, MsgId::ExecIfFailure, MsgId::BlockThenSyntax);
       return;
@@ -197,7 +198,7 @@ void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, std::u16string_view
     std::u16string_view thenPart = form.substr(thenMarker + 1);
     std::u16string_view elsePart;
     bool hasElse = false;
-    if (const std::size_t elseMarker = QuotedPos(u"4#", thenPart); elseMarker > 0) {
+    if (const std::size_t elseMarker = QuotedPos(marker::kElse, thenPart); elseMarker > 0) {
       elsePart = thenPart.substr(elseMarker + 1);
       thenPart = thenPart.substr(0, elseMarker - 1);
       hasElse = true;
@@ -219,7 +220,7 @@ void ExecuteIfBlock(TUScript& engine, THensuFmt& frame) {
     for (;;) {
       // The IFB itself, then each ELSEIF in turn: the same form.
       const std::u16string_view text = frame.body[static_cast<std::size_t>(current)];
-      const FieldList fields = text.starts_with(u"2# ") ? SplitFields(text.substr(3)) : FieldList{};
+      const FieldList fields = marker::Is(text, marker::kIfb) ? SplitFields(text.substr(3)) : FieldList{};
       const std::optional<std::int32_t> endif = fields.size() == 4 ? Partner(frame, current, fields[3]) : std::nullopt;
       if (!endif) {
         engine.ReportError(engine.Msg(MsgId::BlockIfbFailure), &frame);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/block_markers.h"
 #include "engine/exec_internal.h"
 #include "engine/text_util.h"
 
@@ -79,7 +80,7 @@ std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t
 
 void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   const std::u16string_view word = FirstWord(text);
-  if (word == u"6~") {
+  if (word == marker::kTry) {
     const std::optional<TryEntry> entry = ParseTryStatement(text, frame.pc);
     if (!entry || entry->toHandler <= 0 || entry->handlerToEnd <= 0 ||
         entry->EndTry() >= static_cast<std::int32_t>(frame.body.size())) {
@@ -92,7 +93,7 @@ void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view te
     if (entry->kind == kTryExcept) ++frame.activeExceptCount;
     return;
   }
-  const bool isExcept = word == u"8~";
+  const bool isExcept = word == marker::kExcept;
   const std::optional<TryEntry> entry = PopTryEntry(frame);
   if (!entry || entry->kind != (isExcept ? kTryExcept : kTryFinally)) {
     engine.ReportError(engine.Msg(isExcept ? MsgId::ExecExceptMismatch : MsgId::ExecFinallyMismatch), &frame);

@@ -120,30 +120,7 @@ struct CallTarget {
 };
 
 CallTarget SplitCallTarget(std::u16string_view target) {
-  // The file name begins after the last separator outside quotes and outside
-  // parentheses (an argument may hold a path, and a folder "(x86)" has
-  // balanced ones); its argument list starts at the first '(' or ',' after it.
-  bool inQuote = false;
-  int depth = 0;
-  std::size_t nameStart = 0;
-  for (std::size_t i = 0; i < target.size(); ++i) {
-    const char16_t c = target[i];
-    if (c == u'"') inQuote = !inQuote;
-    if (inQuote) continue;
-    if (c == u'(') ++depth;
-    if (c == u')' && depth > 0) --depth;
-    if (depth == 0 && (c == u'\\' || c == u'/')) nameStart = i + 1;
-  }
-  std::size_t argumentsStart = target.size();
-  inQuote = false;
-  for (std::size_t i = nameStart; i < target.size(); ++i) {
-    const char16_t c = target[i];
-    if (c == u'"') inQuote = !inQuote;
-    if (!inQuote && (c == u'(' || c == u',')) {
-      argumentsStart = i;
-      break;
-    }
-  }
+  const std::size_t argumentsStart = CallArgumentsStart(target);
   return {std::u16string(TrimBlanks(target.substr(0, argumentsStart))), std::u16string(target.substr(argumentsStart))};
 }
 
@@ -407,6 +384,30 @@ ProgramBuildResult BuildProgramText(std::u16string_view mainPath, std::vector<st
     result = {};
   }
   return result;
+}
+
+std::size_t CallArgumentsStart(std::u16string_view target) {
+  // The file name begins after the last separator outside quotes and outside
+  // parentheses (an argument may hold a path, and a folder "(x86)" has
+  // balanced ones); its argument list starts at the first '(' or ',' after it.
+  bool inQuote = false;
+  int depth = 0;
+  std::size_t nameStart = 0;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const char16_t c = target[i];
+    if (c == u'"') inQuote = !inQuote;
+    if (inQuote) continue;
+    if (c == u'(') ++depth;
+    if (c == u')' && depth > 0) --depth;
+    if (depth == 0 && (c == u'\\' || c == u'/')) nameStart = i + 1;
+  }
+  inQuote = false;
+  for (std::size_t i = nameStart; i < target.size(); ++i) {
+    const char16_t c = target[i];
+    if (c == u'"') inQuote = !inQuote;
+    if (!inQuote && (c == u'(' || c == u',')) return i;
+  }
+  return target.size();
 }
 
 std::u16string ResolveCallTarget(std::u16string_view path, std::u16string_view base) {

@@ -65,6 +65,10 @@ ProgramBuildResult BuildProgramText(std::u16string_view mainPath, std::vector<st
 // Resolves a CALL path: a bare name and ".\" lead into the base folder, each
 // "..\" to its parent; any other path is taken as written.
 std::u16string ResolveCallTarget(std::u16string_view path, std::u16string_view base);
+// Where the argument list of a CALL target begins: at the first '(' or ','
+// outside quotes after the file name, which ends at the last '\' or '/'
+// outside quotes and parentheses; the target's size when it has none.
+std::size_t CallArgumentsStart(std::u16string_view target);
 
 // ---- the pieces, exposed for tests
 

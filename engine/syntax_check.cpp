@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/block_markers.h"
 #include "engine/calls.h"
 #include "engine/exec_internal.h"
 #include "engine/script_path.h"
@@ -20,12 +21,6 @@ namespace kobu {
 namespace {
 
 constexpr std::u16string_view kFend = u"FEND";
-
-// A block marker of the block pass: a digit, '#' or '~', then a blank or the end.
-bool IsBlockMarker(std::u16string_view text) {
-  return text.size() >= 2 && text[0] >= u'1' && text[0] <= u'9' && (text[1] == u'#' || text[1] == u'~') &&
-         (text.size() == 2 || text[2] == u' ');
-}
 
 void Report(TUScript& engine, MsgId id, THensuFmt& frame) { engine.ReportError(engine.Msg(id), &frame); }
 
@@ -119,7 +114,7 @@ class StatementChecker {
   void Check(std::u16string_view text) {
     text = TrimBlanks(text);
     if (text.empty()) return;
-    if (IsBlockMarker(text)) {
+    if (marker::IsMarked(text)) {
       CheckBlockStatement(text);
     } else {
       CheckPlain(text);
@@ -129,35 +124,35 @@ class StatementChecker {
  private:
   void CheckBlockStatement(std::u16string_view text) {
     const std::u16string_view form = text.size() > 3 ? text.substr(3) : std::u16string_view();
-    switch (text[0] * 256 + text[1]) {
-      case u'1' * 256 + u'#':
+    switch (marker::Code(text)) {
+      case marker::Code(marker::kIf):
         CheckSingleLineIf(text, form);
         break;
-      case u'2' * 256 + u'#':  // IFB, ELSEIF
+      case marker::Code(marker::kIfb):  // IFB, ELSEIF
         CheckNumericExpression(engine_, SplitFields(form)[0], frame_, MsgId::CheckSyntaxError90);
         break;
-      case u'7' * 256 + u'#':  // WHILE
+      case marker::Code(marker::kWhile):
         ++frame_.loopDepth;
         CheckNumericExpression(engine_, SplitFields(form)[0], frame_, MsgId::CheckSyntaxError90);
         break;
-      case u'1' * 256 + u'~':  // UNTIL
+      case marker::Code(marker::kUntil):
         CheckNumericExpression(engine_, form, frame_, MsgId::CheckSyntaxError90);
         --frame_.loopDepth;
         break;
-      case u'2' * 256 + u'~':  // SELECT
+      case marker::Code(marker::kSelect):
         CheckExpression(engine_, SplitFields(form)[0], frame_);
         break;
-      case u'4' * 256 + u'~':  // CASE
+      case marker::Code(marker::kCase):
         CheckExpression(engine_, form, frame_);
         break;
-      case u'5' * 256 + u'#':
+      case marker::Code(marker::kFor):
         CheckFor(form);
         break;
-      case u'9' * 256 + u'#':  // REPEAT
+      case marker::Code(marker::kRepeat):
         ++frame_.loopDepth;
         break;
-      case u'6' * 256 + u'#':  // NEXT
-      case u'8' * 256 + u'#':  // WEND
+      case marker::Code(marker::kNext):
+      case marker::Code(marker::kWend):
         --frame_.loopDepth;
         break;
       default:
@@ -176,7 +171,7 @@ class StatementChecker {
       Report(engine_, MsgId::CheckIfMultiStatement, frame_);
       return;
     }
-    const std::size_t thenMarker = QuotedPos(u"1#", form);
+    const std::size_t thenMarker = QuotedPos(marker::kIf, form);
     if (thenMarker == 0) {
       Report(engine_, MsgId::CheckSyntaxError86, frame_);
       return;
@@ -184,7 +179,7 @@ class StatementChecker {
     if (!CheckNumericExpression(engine_, form.substr(0, thenMarker - 1), frame_, MsgId::CheckSyntaxError87)) return;
     std::u16string_view thenPart = form.substr(thenMarker + 1);
     std::u16string_view elsePart;
-    if (const std::size_t elseMarker = QuotedPos(u"4#", thenPart); elseMarker > 0) {
+    if (const std::size_t elseMarker = QuotedPos(marker::kElse, thenPart); elseMarker > 0) {
       elsePart = thenPart.substr(elseMarker + 1);
       thenPart = thenPart.substr(0, elseMarker - 1);
     }

@@ -79,10 +79,12 @@ std::u16string ListViewTextAs(RemoteBuffer& buffer, HWND listView, int row, int 
   item.text.value = static_cast<Word>(buffer.Address(kTextOffset));
   maxChars = std::min(maxChars, kMaxBufferText);
   item.textMax = static_cast<std::int32_t>(maxChars + 1);
-  const char16_t nothing = 0;
-  if (!buffer.Write(0, item) || !buffer.Write(kTextOffset, nothing)) return {};
-  if (!SendTimed(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), At(buffer, 0))) return {};
-  return buffer.ReadText(kTextOffset, maxChars);
+  if (!buffer.Write(0, item)) return {};
+  // The answer is the length of the text copied: only that much is read back.
+  const std::intptr_t length =
+      SendTimed(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), At(buffer, 0)).value_or(0);
+  if (length <= 0) return {};
+  return buffer.ReadText(kTextOffset, std::min(maxChars, static_cast<std::size_t>(length)));
 }
 
 template <typename Word>

@@ -8,6 +8,7 @@
 
 #include "automation/accessibility_state.h"
 #include "automation/accessible_at_point.h"
+#include "automation/control_item_state.h"
 #include "fake_accessible_tree.h"
 #include "platform/input_recorder.h"
 #include "window_test_desktop.h"
@@ -186,6 +187,33 @@ TEST_F(AccessibleSearchTest, ItemBuiltinsReachTheSearch) {
   EXPECT_EQ(Evaluate(u"ALL_ITEM_LIST[3]"), u"Agree");
   EXPECT_EQ(Evaluate(u"GETSTR(" + id + u", 1, STR_ACC_EDIT)"), u"old");
   EXPECT_EQ(Evaluate(u"GETSTR(" + id + u", 2, STR_ACC_STATIC)"), u"More");
+}
+
+TEST_F(AccessibleSearchTest, ControlSearchesCountOnAcrossControls) {
+  // Two tab controls of a 64-bit program, read through accessibility only.
+  std::vector<WindowHandle> controls;
+  for (int c = 0; c < 2; ++c) {
+    controls.push_back(t.Child(window, u"", u"SysTabControl32"));
+    auto tabs = std::make_shared<FakeNode>(FakeNode{.name = u"Tabs", .role = 60});
+    tabs->actions = &actions;
+    for (int i = 0; i < 2; ++i) {
+      tabs->Add({.name = u"Page", .role = role::kPageTab, .location = {10 + 50 * i, 10 + 30 * c, 40, 20}});
+    }
+    service->trees[controls.back()] = tabs;
+  }
+  AccessibleItems& items = ControlItemsOf(t.engine).Accessible();
+  const AccessibleControlHit first = items.SearchControl(t.engine, controls[0], 8, window, 3, 0, u"Page", 1);
+  EXPECT_FALSE(first.found);
+  EXPECT_EQ(first.matchesSeen, 2);
+  const AccessibleControlHit second =
+      items.SearchControl(t.engine, controls[1], 8, window, 3, first.matchesSeen, u"Page", 1);
+  EXPECT_TRUE(second.found);
+  EXPECT_EQ(actions.back(), u"default Page");
+  const AccessibleControlHit state =
+      items.SearchControl(t.engine, controls[1], 8 | acc_kind::kCheckState, window, 1, 0, u"Page", 1);
+  EXPECT_TRUE(state.found);
+  EXPECT_EQ(state.state, 0);
+  EXPECT_FALSE(items.SearchControl(t.engine, controls[1], 8, window, 5, 2, u"Page", 1).found);
 }
 
 TEST(RecordedText, IsCutAndEscapedForAScriptLine) {

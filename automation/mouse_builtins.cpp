@@ -4,6 +4,7 @@
 
 #include "automation/input_builtins.h"
 #include "automation/input_state.h"
+#include "automation/mouse_origin.h"
 #include "automation/pointer.h"
 #include "automation/send_input.h"
 #include "automation/window_id_table.h"
@@ -17,24 +18,11 @@ namespace {
 constexpr std::uint32_t kMouseMoveMessage = 0x0200;  // WM_MOUSEMOVE
 constexpr int kWheelButton = 9;
 
-// MOUSEORG's window as a handle: an ID, or in direct mode the handle itself.
-WindowHandle OriginWindow(TUScript& engine, const InputState& state) {
-  if (state.MouseOrgTarget == 0) return kNoWindow;
-  WindowIdTable& windows = WindowsOf(engine);
-  if (state.MouseOrgMode == 2) return static_cast<WindowHandle>(state.MouseOrgTarget);
-  return windows.IdToHandle(state.MouseOrgTarget);
-}
-
 // A point given relative to MOUSEORG's window, in screen coordinates. A window
 // that is gone or minimised leaves the last origin in force.
 Point64 PointOnScreen(TUScript& engine, InputState& state, std::int64_t x, std::int64_t y) {
   if (state.MouseOrgTarget == 0) return {x, y};
-  platform::WindowSystem& system = WindowsOf(engine).System();
-  const WindowHandle window = OriginWindow(engine, state);
-  if (window != kNoWindow && system.IsWindow(window) && !system.IsMinimized(window)) {
-    const platform::WindowRect rect = state.MouseOrgMode <= 0 ? system.Rect(window) : system.ClientRect(window);
-    state.MouseOrigin = {rect.left, rect.top};
-  }
+  if (const auto area = MouseOriginArea(engine, state)) state.MouseOrigin = {area->left, area->top};
   return {x + state.MouseOrigin.x, y + state.MouseOrigin.y};
 }
 

@@ -36,6 +36,9 @@ struct BuiltinCall {
   BuiltinArgs& args;
   ScriptValue& result;
   int number;  // the built-in's number
+  // For an operation that a script thread handed to the main thread: that
+  // thread's slot. -1 for the main script and for calls run where they are made.
+  int callerSlot = -1;
 };
 
 using BuiltinHandler = void (*)(BuiltinCall& call);

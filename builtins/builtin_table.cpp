@@ -7,6 +7,7 @@
 #include "builtins/math_builtins.h"
 #include "builtins/random_builtin.h"
 #include "builtins/sleep.h"
+#include "builtins/sound_builtins.h"
 #include "builtins/string_builtins.h"
 #include "builtins/system_builtins.h"
 #include "engine/name_list.h"
@@ -79,7 +80,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"CLKITEM", 23, 2, Positions("2")).EmptyTextOnlyAt(3).Main(),
     Row(u"DOSCMD", 24, 1, Positions("1"), None, BuiltinDoscmd),
     Row(u"SCKEY", 25, 2, Positions("2, 3, 4+")),
-    Row(u"SOUND", 26, 0, Positions("1")).Main(),
+    Row(u"SOUND", 26, 0, Positions("1"), None, BuiltinSound).Main(),
     Row(u"INPUT", 27, 0, Positions("1, 2, 3")).Main(),
     Row(u"COPY", 28, 2, Positions("1"), None, BuiltinCopy),
     Row(u"LENGTH", 29, 1, Positions("1"), Positions("1"), BuiltinLength),
@@ -128,7 +129,7 @@ constexpr std::array<BuiltinEntry, kBuiltinCount> kTable = {{
     Row(u"SPEAK", 72, 0, Positions("1")),
     Row(u"RECOSTATE", 73, 0, Positions("2, 3, 4+"), Positions("2+")),
     Row(u"DICTATE", 74, 0, None),
-    Row(u"CHKSND", 75, 0, Positions("1")),
+    Row(u"CHKSND", 75, 0, Positions("1"), None, BuiltinChkSnd),
     Row(u"CREATEFORM", 76, 1, Positions("1, 2, 4+")).Main(),
     Row(u"GETFORMDATA", 77, 1, Positions("1, 2")).Main(),
     Row(u"GETHTMLDOC", 78, 1, None),

@@ -208,7 +208,8 @@ void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16s
   }
   // Dialogs, input and the open files belong to the main thread: a script
   // thread hands its evaluated arguments over and waits for the result.
-  if (engine.ThreadSlotOfCurrent(false) < 0) return;
+  call.callerSlot = engine.ThreadSlotOfCurrent(false);
+  if (call.callerSlot < 0) return;
   engine.RunOnMain(run);
 }
 

@@ -4,6 +4,7 @@
 
 #include "builtins/constants.h"
 #include "builtins/dispatch.h"
+#include "builtins/sound_state.h"
 #include "builtins/system_state.h"
 #include "platform/verify.h"
 
@@ -52,6 +53,7 @@ StandardLibrary& InstallBuiltinLibrary(TUScript& engine) {
   StandardLibrary& installed = *library;
   engine.UseLibrary(std::move(library));
   if (!engine.Extension<SystemState>()) engine.AttachExtension(std::make_unique<SystemState>());
+  if (!engine.Extension<SoundState>()) engine.AttachExtension(std::make_unique<SoundState>());
   return installed;
 }
 

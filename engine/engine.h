@@ -355,6 +355,12 @@ class TUScript {
   // The main thread's share of message processing: the host's messages and
   // the operations that script threads handed over.
   void ProcessMainMessages();
+  // For a message loop of the system's that the main thread sits in with the
+  // engine lock given up (a popup menu): whether script threads have handed
+  // operations over, and running them with the lock held. The host's messages
+  // belong to that loop meanwhile, so the operations' waits leave them alone.
+  bool HandOversPending() { return mainCalls_.HasPending(); }
+  void ServeHandOvers();
   // Set while the main thread is inside a COM member call or an HTML form
   // operation: a hand-over then could block both threads.
   std::atomic<bool> MainBusy{false};
@@ -403,7 +409,8 @@ class TUScript {
   ExecutionContext mainContext_;
   ExecutionContext* context_ = &mainContext_;
   MainCallQueue mainCalls_;
-  bool harnessHoldsLock_ = false;  // StartThread took the engine for a caller outside Run
+  bool harnessHoldsLock_ = false;      // StartThread took the engine for a caller outside Run
+  bool servingInForeignLoop_ = false;  // ServeHandOvers runs: ProcessMainMessages leaves the host alone
   std::deque<std::u16string> logLines_;
   std::u16string logListPath_;  // the log file the list was read from
   bool logListLoaded_ = false;

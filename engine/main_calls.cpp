@@ -35,4 +35,9 @@ bool MainCallQueue::RunPending() {
   }
 }
 
+bool MainCallQueue::HasPending() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return !pending_.empty();
+}
+
 }  // namespace kobu

@@ -20,6 +20,8 @@ class MainCallQueue {
   void Call(const std::function<void()>& operation);
   // Main thread: runs what is queued; answers whether there was anything.
   bool RunPending();
+  // Whether an operation waits (any thread may ask).
+  bool HasPending();
 
  private:
   struct Request {

@@ -52,8 +52,15 @@ bool TUScript::OnMainThread() const {
 }
 
 void TUScript::ProcessMainMessages() {
-  host_.ProcessMessages();
+  if (!servingInForeignLoop_) host_.ProcessMessages();
   mainCalls_.RunPending();
+}
+
+void TUScript::ServeHandOvers() {
+  const bool outer = servingInForeignLoop_;
+  servingInForeignLoop_ = true;
+  mainCalls_.RunPending();
+  servingInForeignLoop_ = outer;
 }
 
 int TUScript::ThreadSlotOfCurrent(bool report) {

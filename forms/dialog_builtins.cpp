@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "automation/input_lock.h"
+#include "automation/input_state.h"
 #include "builtins/dispatch.h"
 #include "engine/engine.h"
 #include "engine/numeric_text.h"
@@ -22,12 +24,21 @@ constexpr unsigned kIdleMilliseconds = 10;
 constexpr std::int64_t kMaxTimeoutSeconds = 2147483;
 
 // While a dialog waits for its user, the engine serves the calls of script
-// threads and is free for them; a stop closes the dialog.
+// threads and is free for them; a stop closes the dialog. A modal dialog lets
+// the user's input through for its time when LOCKHARD blocks it.
 class EngineWait final : public ModalWait {
  public:
-  // FIXME: a modal dialog should lift the input lock while it is shown and
-  // set it again afterwards; the input layer needs a hook for that.
-  explicit EngineWait(TUScript& engine) : engine_(engine) {}
+  enum class Lock { Keep, Lift };
+  EngineWait(TUScript& engine, Lock lock) : engine_(engine) {
+    if (lock == Lock::Lift) input_ = engine.Extension<InputState>();
+    if (input_ && !input_->InputLocked) input_ = nullptr;
+    if (input_) SuspendInputLock(engine_, *input_, kNoWindow);
+  }
+  ~EngineWait() override {
+    if (input_) ResumeInputLock(engine_, *input_, kNoWindow);
+  }
+  EngineWait(const EngineWait&) = delete;
+  EngineWait& operator=(const EngineWait&) = delete;
 
   void Idle() override {
     engine_.Sleep(kIdleMilliseconds);
@@ -37,14 +48,19 @@ class EngineWait final : public ModalWait {
   void RunForeignLoop(const std::function<void(const std::function<void()>& serve)>& loop) override {
     std::optional<TUScript::Unlocked> free;
     free.emplace(engine_);
-    // FIXME: the calls that script threads hand over wait until the menu
-    // closes: serving them from inside the menu's loop needs an engine call
-    // that runs them without pumping the menu's messages away.
-    loop([] {});
+    // Called from inside the system's loop: the engine is taken back only
+    // while there is something to run.
+    loop([this, &free] {
+      if (!engine_.HandOversPending()) return;
+      free.reset();
+      engine_.ServeHandOvers();
+      free.emplace(engine_);
+    });
   }
 
  private:
   TUScript& engine_;
+  InputState* input_ = nullptr;
 };
 
 DialogState& StateOf(BuiltinCall& call) { return *DialogStateOf(call.engine); }
@@ -68,7 +84,7 @@ void BuiltinMsgbox(BuiltinCall& call) {
   if (request.buttons <= 0) request.buttons = kButtonOk;
   request.at = PositionAt(args, 2);
   request.focusButton = args.ArgCount >= 5 ? Int32Argument(args, 4) : 0;
-  EngineWait wait(call.engine);
+  EngineWait wait(call.engine, EngineWait::Lock::Lift);
   call.result = ScriptValue::Int32(StateOf(call).Ui().ShowMessageBox(request, wait));
 }
 
@@ -80,7 +96,7 @@ void BuiltinInput(BuiltinCall& call) {
   request.defaultText = args.Texts[1];
   request.password = args.ArgCount >= 3 && args.Integers[2] != 0;
   if (args.ArgCount >= 5) request.at = ScreenPoint{Int32Argument(args, 3), Int32Argument(args, 4)};
-  EngineWait wait(call.engine);
+  EngineWait wait(call.engine, EngineWait::Lock::Lift);
   std::optional<std::u16string> answer = StateOf(call).Ui().ShowInput(request, wait);
   if (!answer) {
     call.result = ScriptValue();
@@ -103,7 +119,7 @@ void BuiltinSlctbox(BuiltinCall& call) {
   request.at = list.at;
   request.message = std::move(list.message);
   request.items = std::move(list.items);
-  EngineWait wait(call.engine);
+  EngineWait wait(call.engine, EngineWait::Lock::Lift);
   const SelectAnswer answer = StateOf(call).Ui().ShowSelect(request, wait);
   call.result = SelectResult(request.kind, request.items, answer.chosen, answer.timedOut);
 }
@@ -122,9 +138,7 @@ void BuiltinFukidasi(BuiltinCall& call) {
   request.transparency = args.ArgCount >= 9 ? Int32Argument(args, 8) : 0;
   DialogState& state = StateOf(call);
   request.look = state.Look(call.engine);
-  // FIXME: one balloon per thread slot needs the calling slot in the call;
-  // until then every thread shares the main script's balloon.
-  state.Ui().ShowBalloon(kMainBalloon, request);
+  state.ShowBalloon(call.engine, call.callerSlot, request);
 }
 
 void BuiltinPopupmenu(BuiltinCall& call) {
@@ -134,7 +148,7 @@ void BuiltinPopupmenu(BuiltinCall& call) {
   request.items = NestPopupItems(texts);
   request.at = PositionAt(call.args, 1);
   InputBusyGuard busy(call.engine);
-  EngineWait wait(call.engine);
+  EngineWait wait(call.engine, EngineWait::Lock::Keep);
   call.result = ScriptValue::Int32(StateOf(call).Ui().ShowPopupMenu(request, wait));
 }
 

@@ -1,5 +1,6 @@
 #include "forms/dialog_state.h"
 
+#include "automation/window_id_table.h"
 #include "engine/engine.h"
 
 namespace kobu {
@@ -14,8 +15,29 @@ DialogLook DialogState::Look(const TUScript& engine) const {
   return look;
 }
 
-void DialogState::NoteBalloon(int owner) {
+namespace {
+
+void RegisterBalloon(TUScript& engine, int owner, WindowHandle window) {
+  WindowIdTable* windows = engine.Extension<WindowIdTable>();
+  if (!windows) return;
+  if (owner == kMainBalloon) {
+    windows->SetOwnWindow(OwnWindow::Balloon, window);
+  } else if (owner >= 0 && owner < kThreadBalloonCount) {
+    windows->SetThreadBalloon(owner, window);
+  }
+}
+
+}  // namespace
+
+void DialogState::ShowBalloon(TUScript& engine, int owner, const BalloonRequest& request) {
+  ui_->ShowBalloon(owner, request);
   if (owner >= 0 && owner < kThreadSlotCount) threadBalloons_ |= 1u << owner;
+  RegisterBalloon(engine, owner, static_cast<WindowHandle>(ui_->BalloonWindow(owner)));
+}
+
+void DialogState::CloseBalloon(TUScript& engine, int owner) {
+  ui_->CloseBalloon(owner);
+  RegisterBalloon(engine, owner, kNoWindow);
 }
 
 void DialogState::OnPump(TUScript& engine) {
@@ -24,14 +46,14 @@ void DialogState::OnPump(TUScript& engine) {
     if ((threadBalloons_ & (1u << slot)) == 0) continue;
     const auto& thread = engine.ThreadSlots[static_cast<std::size_t>(slot)];
     if (thread && !thread->Finished()) continue;
-    ui_->CloseBalloon(slot);
+    CloseBalloon(engine, slot);
     threadBalloons_ &= ~(1u << slot);
   }
 }
 
-void DialogState::OnRunEnd(TUScript&) {
-  ui_->CloseBalloon(kMainBalloon);
-  for (int slot = 0; slot < kThreadSlotCount; ++slot) ui_->CloseBalloon(slot);
+void DialogState::OnRunEnd(TUScript& engine) {
+  CloseBalloon(engine, kMainBalloon);
+  for (int slot = 0; slot < kThreadSlotCount; ++slot) CloseBalloon(engine, slot);
   threadBalloons_ = 0;
 }
 

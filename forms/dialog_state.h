@@ -22,13 +22,17 @@ class DialogState final : public EngineExtension {
   FontOption programFont;
   // Title and font of the dialogs for the running script.
   DialogLook Look(const TUScript& engine) const;
-  // A balloon shown by a script thread (slot 0-15) is live.
-  void NoteBalloon(int owner);
+  // FUKIDASI for an owner (kMainBalloon or a thread slot): the balloon is
+  // shown, moved or hidden, and the window table learns its window so that
+  // searches skip it and GET_FUKIDASI_WIN names it.
+  void ShowBalloon(TUScript& engine, int owner, const BalloonRequest& request);
 
   void OnPump(TUScript& engine) override;
   void OnRunEnd(TUScript& engine) override;
 
  private:
+  void CloseBalloon(TUScript& engine, int owner);
+
   std::unique_ptr<DialogUi> ui_;
   unsigned threadBalloons_ = 0;  // bit per thread slot whose balloon may be shown
 };

@@ -8,6 +8,7 @@
 #include "automation/control_item_library.h"
 #include "automation/control_item_state.h"
 #include "automation/image_builtins.h"
+#include "automation/image_hooks.h"
 #include "automation/input_library.h"
 #include "builtins/dll_call.h"
 #include "builtins/library.h"
@@ -27,6 +28,7 @@ void EquipEngine(TUScript& engine, const EngineSetup& setup) {
   InstallInput(engine, library);
   InstallControlItems(engine, library);
   library.Provide(ImageBuiltinRows());
+  ConnectImageHooks(engine);
 #if defined(_WIN32)
   InstallAccessibility(engine, library, com::CreateAccessibilityService(engine));
 #else

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "builtins/sound_state.h"
 #include "engine/engine.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
@@ -14,6 +15,7 @@
 #include "shell/instance_rule.h"
 #include "shell/script_selection.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/own_windows.h"
 #include "shell/win32/private_messages.h"
 #include "shell/win32/wide_text.h"
 
@@ -85,6 +87,7 @@ bool MainWindow::Start() {
   EquipEngineFromSettings();
   stop_.Create(environment_.instance, language_ == Language::English, {[this] { RequestStop(); }});
   log_.Create(environment_.instance, Msg(MsgId::ShellLogCaption));
+  ConnectOwnWindows(*engine_, window_, log_.handle(), stop_);
   host_.Attach(
       &log_, [this](MSG& message) { return PreTranslate(message); },
       [this]() -> HWND {
@@ -173,6 +176,7 @@ void MainWindow::EquipEngineFromSettings() {
   }
   engine_->LogPathSetting = settings_->ReadSetting(SettingId::LogPath);
   engine_->ErrorSoundSetting = settings_->ReadSetting(SettingId::ErrorSound);
+  SoundStateOf(*engine_).beepSetting = FirstPieceIsOne(settings_->ReadSetting(SettingId::Beep));
   engine_->SettingsInAppData = settings_->SettingsInAppData;
   // The log file is named after the program; in test mode it stays in the test's folder.
   engine_->ProgramPath =

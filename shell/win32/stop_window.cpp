@@ -12,6 +12,8 @@ constexpr int kClientHeight = 24;
 constexpr UINT_PTR kKeepInFrontTimer = 1;
 constexpr UINT kKeepInFrontMs = 1000;
 constexpr int kStopButtonId = 100;
+// Above any desktop's top edge.
+constexpr int kAsideTop = -32000;
 
 }  // namespace
 
@@ -66,6 +68,22 @@ void StopWindow::HideIdle() {
   ShowWindow(window_.get(), SW_HIDE);
   KillTimer(window_.get(), kKeepInFrontTimer);
   state_ = RunState::Idle;
+}
+
+void StopWindow::MoveAside() {
+  if (!window_ || asideFromTop_) return;
+  RECT frame{};
+  GetWindowRect(window_.get(), &frame);
+  asideFromTop_ = frame.top;
+  SetWindowPos(window_.get(), nullptr, frame.left, kAsideTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void StopWindow::MoveBack() {
+  if (!window_ || !asideFromTop_) return;
+  RECT frame{};
+  GetWindowRect(window_.get(), &frame);
+  SetWindowPos(window_.get(), nullptr, frame.left, *asideFromTop_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  asideFromTop_.reset();
 }
 
 LRESULT CALLBACK StopWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

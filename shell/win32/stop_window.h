@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ class StopWindow {
   void ShowFor(RunState state, std::u16string_view caption, POINT place, bool keepInFront);
   // Back to idle: hidden, timer off.
   void HideIdle();
+  // Far above the screen while a screen image is captured, so that the
+  // capture never holds it; back to where it was afterwards.
+  void MoveAside();
+  void MoveBack();
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,6 +49,7 @@ class StopWindow {
   Callbacks callbacks_;
   RunState state_ = RunState::Idle;
   bool shownOnce_ = false;
+  std::optional<int> asideFromTop_;  // the top it had before MoveAside
 };
 
 }  // namespace kobu::gui

@@ -7,6 +7,9 @@ The expectations are those of the golden script tests (tests/scripts), plus:
 
     // timeout: 90        (seconds this test may take; default --timeout)
     // dialogs: shown     (the script's dialogs are real windows: no --no-dialogs)
+    // after: COMMAND     (a shell command run in the test's folder once the
+                           script has ended, {work} standing for its work
+                           folder; its output follows the script's output)
 
 Each script receives three parameters before its own `// args:`:
 
@@ -34,6 +37,7 @@ import run_scripts  # noqa: E402  (the golden runner: expectation format and com
 
 TIMEOUT = run_scripts.re.compile(r"//\s*timeout:\s*(\d+)")
 DIALOGS_SHOWN = run_scripts.re.compile(r"//\s*dialogs:\s*shown")
+AFTER = run_scripts.re.compile(r"//\s*after:\s*(.+)$", run_scripts.re.MULTILINE)
 # Folders that hold no tests: the fixture's sources, files the tests CALL or read.
 NOT_TESTS = ("fixture", "lib", "data")
 # The prefix's own services and Wine's desktop process stay between tests.
@@ -127,6 +131,10 @@ def run_one(path, args, prefix, work_root, lang):
         err.seek(0)
         stdout, stderr = out.read(), err.read()
     left = end_leftovers(prefix, keep)
+    if status is not None and (m := AFTER.search(text)):
+        after = subprocess.run(m.group(1).replace("{work}", work), shell=True, cwd=os.path.dirname(path),
+                               capture_output=True, timeout=60)
+        stdout, stderr = stdout + after.stdout, stderr + after.stderr
     if status is not None:
         problems += run_scripts.compare(expected, stdout, stderr, status)
     if problems and os.path.exists(log):

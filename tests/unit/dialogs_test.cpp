@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "automation/automation_library.h"
+#include "automation/input_library.h"
+#include "automation/window_id_table.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
 #include "engine/program_text.h"
@@ -11,7 +16,10 @@
 #include "forms/message_text.h"
 #include "forms/popup_items.h"
 #include "forms/select_list.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/headless/fake_window_system.h"
+#include "platform/input_recorder.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -150,12 +158,14 @@ class ScriptedDialogs final : public DialogUi {
   std::int32_t ShowMessageBox(const MessageBoxRequest& request, ModalWait& wait) override {
     shown.push_back("msgbox " + Utf8(request.message.text) + " " + std::to_string(request.buttons) + " " +
                     std::to_string(request.focusButton) + (request.at ? " placed" : " centred"));
+    blockedWhileShown.push_back(input->InputBlocked());
     if (onModal) onModal(wait);
     return messageAnswer;
   }
   std::optional<std::u16string> ShowInput(const InputRequest& request, ModalWait& wait) override {
     shown.push_back("input " + Utf8(request.message) + " [" + Utf8(request.defaultText) + "]" +
                     (request.password ? " password" : ""));
+    blockedWhileShown.push_back(input->InputBlocked());
     if (onModal) onModal(wait);
     return inputAnswer;
   }
@@ -164,22 +174,41 @@ class ScriptedDialogs final : public DialogUi {
                        Utf8(request.message) + ":";
     for (const std::u16string& item : request.items) line += " " + Utf8(item);
     shown.push_back(line);
+    blockedWhileShown.push_back(input->InputBlocked());
     if (onModal) onModal(wait);
     return selectAnswer;
   }
   void ShowBalloon(int owner, const BalloonRequest& request) override {
     shown.push_back("balloon " + std::to_string(owner) + " " + Utf8(request.text));
+    if (desktop && !balloons.contains(owner)) {
+      platform::FakeWindow window;
+      window.title = request.text;
+      window.className = u"TFfukidsi";
+      balloons[owner] = desktop->Add(std::move(window));
+    }
   }
-  void CloseBalloon(int owner) override { closed.push_back(owner); }
-  std::uintptr_t BalloonWindow(int) const override { return 0; }
+  void CloseBalloon(int owner) override {
+    if (balloons.erase(owner) > 0) closed.push_back(owner);
+  }
+  std::uintptr_t BalloonWindow(int owner) const override {
+    const auto found = balloons.find(owner);
+    return found == balloons.end() ? 0 : found->second;
+  }
   int ShowPopupMenu(const PopupRequest& request, ModalWait& wait) override {
     shown.push_back("popup " + Tree(request.items));
+    if (onMenu) wait.RunForeignLoop(onMenu);
     return popupAnswer;
   }
 
   std::vector<std::string> shown;
   std::vector<int> closed;
   std::function<void(ModalWait&)> onModal;
+  // The system's menu loop: gets the function that serves hand-overs.
+  std::function<void(const std::function<void()>&)> onMenu;
+  platform::RecordingInputDevice* input = nullptr;
+  platform::FakeWindowSystem* desktop = nullptr;
+  std::map<int, WindowHandle> balloons;
+  std::vector<bool> blockedWhileShown;  // per modal dialog
   std::int32_t messageAnswer = 2;
   std::optional<std::u16string> inputAnswer;
   SelectAnswer selectAnswer;
@@ -188,10 +217,18 @@ class ScriptedDialogs final : public DialogUi {
 
 class DialogBuiltinTest : public ::testing::Test {
  protected:
+  // The dialogs on a scripted desktop with a recording input device.
   DialogBuiltinTest() {
+    StandardLibrary& library = InstallBuiltinLibrary(engine);
+    auto fakeDesktop = std::make_unique<platform::FakeWindowSystem>();
+    auto device = std::make_unique<platform::RecordingInputDevice>();
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();
-    InstallDialogs(engine, InstallBuiltinLibrary(engine), std::move(scripted));
+    dialogs->desktop = fakeDesktop.get();
+    dialogs->input = device.get();
+    InstallAutomation(engine, library, std::move(fakeDesktop));
+    InstallInput(engine, library, std::move(device));
+    InstallDialogs(engine, library, std::move(scripted));
   }
   using MakeDialogs = std::unique_ptr<DialogUi> (*)(platform::Host&);
   explicit DialogBuiltinTest(MakeDialogs make) { InstallDialogs(engine, InstallBuiltinLibrary(engine), make(host)); }
@@ -272,6 +309,48 @@ TEST_F(DialogBuiltinTest, AStopClosesTheDialog) {
   };
   Play({"MSGBOX(\"x\")"});
   EXPECT_EQ(dialogs->shown.size(), 1u);
+}
+
+TEST_F(DialogBuiltinTest, AModalDialogLetsTheUsersInputThroughWhileLocked) {
+  (void)engine.Evaluate(u"MSGBOX(\"free\")", engine.GlobalFrame);
+  (void)engine.Evaluate(u"LOCKHARD(TRUE)", engine.GlobalFrame);
+  ASSERT_TRUE(dialogs->input->InputBlocked());
+  for (const char16_t* call : {u"MSGBOX(\"m\")", u"INPUT(\"i\")", u"SLCTBOX(SLCT_CHK, 0, \"s\", \"a\")"}) {
+    (void)engine.Evaluate(call, engine.GlobalFrame);
+    EXPECT_TRUE(dialogs->input->InputBlocked()) << Utf8(call);
+  }
+  EXPECT_EQ(dialogs->blockedWhileShown, (std::vector<bool>{false, false, false, false}));
+  // A popup menu is not modal: the lock stays.
+  dialogs->onMenu = [this](const std::function<void()>&) { EXPECT_TRUE(dialogs->input->InputBlocked()); };
+  (void)engine.Evaluate(u"POPUPMENU(\"a\")", engine.GlobalFrame);
+  engine.EndRun();
+  EXPECT_FALSE(dialogs->input->InputBlocked());
+}
+
+TEST_F(DialogBuiltinTest, APopupMenuServesTheCallsOfScriptThreadsFromItsLoop) {
+  dialogs->onMenu = [this](const std::function<void()>& serve) {
+    for (int round = 0; round < 500 && host.output.empty(); ++round) {
+      serve();
+      platform::SleepMilliseconds(2);
+    }
+  };
+  dialogs->popupAnswer = 0;
+  Play({"THREAD T()", "PRINT POPUPMENU(\"a\")", "PROCEDURE T()", "  PRINT \"from the thread\"", "FEND"});
+  EXPECT_EQ(host.output, (std::vector<std::string>{"from the thread", "0"}));
+}
+
+TEST_F(DialogBuiltinTest, EachThreadHasItsBalloonAndGetidNamesTheCallersOwn) {
+  Play({"PUBLIC DONE = 0", "FUKIDASI(\"main\")", "THREAD T()", "REPEAT", "  SLEEP(0.01)", "UNTIL DONE = 2",
+        "PRINT STATUS(GETID(GET_FUKIDASI_WIN), ST_TITLE)", "PROCEDURE T()", "  FUKIDASI(\"thread\")",
+        "  PRINT STATUS(GETID(GET_FUKIDASI_WIN), ST_TITLE)", "  DONE = 2", "FEND"});
+  EXPECT_EQ(dialogs->shown[0], "balloon -1 main");
+  EXPECT_EQ(dialogs->shown[1], "balloon 0 thread");
+  EXPECT_EQ(host.output, (std::vector<std::string>{"thread", "main"}));
+  // The run's end closes both, and GETID no longer finds them.
+  std::sort(dialogs->closed.begin(), dialogs->closed.end());
+  EXPECT_EQ(dialogs->closed, (std::vector<int>{-1, 0}));
+  EXPECT_EQ(WindowsOf(engine).GetOwnWindow(OwnWindow::Balloon), kNoWindow);
+  EXPECT_EQ(WindowsOf(engine).ThreadBalloon(0), kNoWindow);
 }
 
 class TextOnlyDialogTest : public DialogBuiltinTest {

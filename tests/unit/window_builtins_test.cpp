@@ -88,10 +88,21 @@ TEST_F(WindowBuiltinTest, SpecialTitlesNameWindowsWithoutASearch) {
   EXPECT_EQ(Eval(u"GETID(GET_THISKOBU_WIN)"), "-1") << "no main window in a console run";
   EXPECT_EQ(Eval(u"GETID(GET_STOPFORM_WIN)"), "-1");
   EXPECT_EQ(Eval(u"GETID(GET_FUKIDASI_WIN)"), "-1");
-  const WindowHandle main = t.Top(u"kobu", u"TFOya");
-  t.windows().SetOwnWindow(OwnWindow::Main, main);
-  EXPECT_EQ(Eval(u"GETID(GET_THISKOBU_WIN)"), Id(main));
-  EXPECT_EQ(Eval(u"GETID(\"kobu\", \"\", 0.001)"), "-1") << "a search never finds the program's own windows";
+  // The GUI registers its windows; the special titles name them, a search never finds them.
+  const struct {
+    OwnWindow which;
+    std::u16string_view constant;
+    std::u16string_view title;
+  } own[] = {{OwnWindow::Main, u"GET_THISKOBU_WIN", u"kobu"},
+             {OwnWindow::Stop, u"GET_STOPFORM_WIN", u"script.kbs"},
+             {OwnWindow::Engine, u"GET_LOGPRINT_WIN", u"Log"},
+             {OwnWindow::Balloon, u"GET_FUKIDASI_WIN", u"balloon"}};
+  for (const auto& window : own) {
+    const WindowHandle handle = t.Top(std::u16string(window.title), u"Own");
+    t.windows().SetOwnWindow(window.which, handle);
+    EXPECT_EQ(Eval(u"GETID(" + std::u16string(window.constant) + u")"), Id(handle));
+    EXPECT_EQ(Eval(u"GETID(\"" + std::u16string(window.title) + u"\", \"\", 0.001)"), "-1");
+  }
   FakeWindow frame;
   frame.rect = {200, 200, 700, 700};
   const WindowHandle top = t.Top(u"Frame", u"X", frame);

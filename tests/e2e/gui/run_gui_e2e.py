@@ -218,6 +218,28 @@ def test_missing_script_says_so(kobu, work):
     assert title.startswith("KOBU"), title
 
 
+def test_own_windows_by_their_special_titles(kobu, work):
+    # A script handed to the interactive instance (it runs under the stop
+    # window) asks for kobu's own windows; a search by title never finds them.
+    script = write_script(work, "own.kbs", "\n".join([
+        'S = GETID(GET_STOPFORM_WIN)',
+        'PRINT "stop " + STATUS(S, ST_CLASS) + " " + STATUS(S, ST_VISIBLE) + " " + STATUS(S, ST_TITLE)',
+        'PRINT "main " + STATUS(GETID(GET_THISKOBU_WIN), ST_CLASS)',
+        'PRINT "log " + STATUS(GETID(GET_LOGPRINT_WIN), ST_VISIBLE)',
+        'FUKIDASI("hello")',
+        'PRINT "balloon " + STATUS(GETID(GET_FUKIDASI_WIN), ST_CLASS)',
+        'PRINT "search " + GETID("own.kbs", "TFTeisi.UnicodeClass", 0.1)',
+        ""]))
+    process, main = start_interactive(kobu)
+    handing = kobu.start("/k", wine_path(script))
+    assert kobu.wait_exit(handing) == 0, "the handing instance ends"
+    wait_for("the run's end in the log", lambda: "search " in kobu.log())
+    for line in ("stop TFTeisi.UnicodeClass 1 own.kbs", "main TFOya.UnicodeClass", "log 1", "balloon TFfukidsi",
+                 "search -1"):
+        assert line in kobu.log(), "%r not in the log: %s" % (line, kobu.log())
+    assert close_instance(kobu, process) == 0
+
+
 def test_path_with_blanks_and_japanese(kobu, work):
     folder = os.path.join(work, "my dir 日本")
     os.makedirs(folder)

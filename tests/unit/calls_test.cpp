@@ -10,6 +10,7 @@
 #include "fake_library.h"
 #include "platform/codepage.h"
 #include "platform/stack_thread.h"
+#include "script_loading.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -25,17 +26,7 @@ std::string U(std::u16string_view text) { return platform::WideToUtf8(text); }
 class CallsTest : public ::testing::Test {
  protected:
   void Load(const Strings& source) {
-    std::vector<std::u16string> lines;
-    for (const std::string& line : source) lines.push_back(W(line));
-    ProgramFileTimes times;
-    ProgramBuildOptions options;
-    options.language = engine.language();
-    options.evaluateAtLoad = [this](std::u16string_view text) { return engine.EvaluateAtLoad(text); };
-    options.runFailed = [this] { return engine.RunFailed.load(); };
-    options.showMessage = [this](std::u16string_view text) { host.ShowMessage(text, u"build"); };
-    ProgramBuildResult built = BuildProgramText(u"", std::move(lines), times, options);
-    ASSERT_TRUE(built.ok);
-    engine.Load(built.lines);
+    ASSERT_TRUE(testing::LoadScript(engine, host, source));
     ASSERT_FALSE(engine.RunFailed) << Shown();
   }
 

@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/headless/fake_window_system.h"
 #include "platform/input_recorder.h"
+#include "script_loading.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -234,16 +235,7 @@ class DialogBuiltinTest : public ::testing::Test {
   explicit DialogBuiltinTest(MakeDialogs make) { InstallDialogs(engine, InstallBuiltinLibrary(engine), make(host)); }
 
   void Play(const std::vector<std::string>& source) {
-    std::vector<std::u16string> lines;
-    for (const std::string& line : source) lines.push_back(Wide(line));
-    ProgramFileTimes times;
-    ProgramBuildOptions options;
-    options.evaluateAtLoad = [this](std::u16string_view text) { return engine.EvaluateAtLoad(text); };
-    options.runFailed = [this] { return engine.RunFailed.load(); };
-    options.showMessage = [this](std::u16string_view text) { host.ShowMessage(text, u"build"); };
-    ProgramBuildResult built = BuildProgramText(u"", std::move(lines), times, options);
-    ASSERT_TRUE(built.ok);
-    engine.Load(built.lines);
+    ASSERT_TRUE(testing::LoadScript(engine, host, source));
     ASSERT_FALSE(engine.RunFailed);
     engine.Run(u"__MAIN__", {});
     engine.EndRun();

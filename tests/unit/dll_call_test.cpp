@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/program_text.h"
 #include "platform/codepage.h"
+#include "script_loading.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -83,17 +84,7 @@ class DllCallTest : public ::testing::Test {
   }
 
   void Run(const Strings& source) {
-    std::vector<std::u16string> lines;
-    for (const std::string& line : source) lines.push_back(W(line));
-    ProgramFileTimes times;
-    ProgramBuildOptions options;
-    options.language = engine.language();
-    options.evaluateAtLoad = [this](std::u16string_view text) { return engine.EvaluateAtLoad(text); };
-    options.runFailed = [this] { return engine.RunFailed.load(); };
-    options.showMessage = [this](std::u16string_view text) { host.ShowMessage(text, u"build"); };
-    ProgramBuildResult built = BuildProgramText(u"", std::move(lines), times, options);
-    ASSERT_TRUE(built.ok);
-    engine.Load(built.lines);
+    ASSERT_TRUE(testing::LoadScript(engine, host, source));
     engine.Run(u"__MAIN__", {});
   }
 

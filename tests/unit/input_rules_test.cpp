@@ -19,6 +19,7 @@
 #include "engine/program_text.h"
 #include "platform/codepage.h"
 #include "platform/input_recorder.h"
+#include "script_loading.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -190,15 +191,7 @@ class RunEndReleaseTest : public ::testing::Test {
   }
 
   void Play(const std::vector<std::string>& source) {
-    std::vector<std::u16string> lines;
-    for (const std::string& line : source) lines.push_back(platform::Utf8ToWide(line));
-    ProgramFileTimes times;
-    ProgramBuildOptions options;
-    options.evaluateAtLoad = [this](std::u16string_view text) { return engine.EvaluateAtLoad(text); };
-    options.runFailed = [this] { return engine.RunFailed.load(); };
-    ProgramBuildResult built = BuildProgramText(u"", std::move(lines), times, options);
-    ASSERT_TRUE(built.ok);
-    engine.Load(built.lines);
+    ASSERT_TRUE(testing::LoadScript(engine, host, source));
     engine.Run(u"__MAIN__", {});
     engine.EndRun();
   }

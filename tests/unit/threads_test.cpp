@@ -13,6 +13,7 @@
 #include "engine/main_calls.h"
 #include "engine/program_text.h"
 #include "platform/codepage.h"
+#include "script_loading.h"
 #include "test_host.h"
 
 namespace kobu {
@@ -40,16 +41,7 @@ class ThreadsTest : public ::testing::Test {
   ThreadsTest() { InstallBuiltinLibrary(engine); }
 
   void Play(const std::vector<std::string>& source) {
-    std::vector<std::u16string> lines;
-    for (const std::string& line : source) lines.push_back(platform::Utf8ToWide(line));
-    ProgramFileTimes times;
-    ProgramBuildOptions options;
-    options.evaluateAtLoad = [this](std::u16string_view text) { return engine.EvaluateAtLoad(text); };
-    options.runFailed = [this] { return engine.RunFailed.load(); };
-    options.showMessage = [this](std::u16string_view text) { host.ShowMessage(text, u"build"); };
-    ProgramBuildResult built = BuildProgramText(u"", std::move(lines), times, options);
-    ASSERT_TRUE(built.ok);
-    engine.Load(built.lines);
+    ASSERT_TRUE(testing::LoadScript(engine, host, source));
     ASSERT_FALSE(engine.RunFailed);
     engine.Run(u"__MAIN__", {});
     engine.EndRun();

@@ -46,10 +46,10 @@ HWND NotepadEdit(PROCESS_INFORMATION& process) {
 HWND OwnEdit() {
   HWND top = CreateWindowW(L"Static", L"typing peer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 800, 600, nullptr,
                            nullptr, nullptr, nullptr);
-  return CreateWindowW(L"Edit", L"",
-                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                           ES_AUTOHSCROLL | ES_NOHIDESEL,
-                       0, 0, 780, 560, top, nullptr, nullptr, nullptr);
+  return CreateWindowW(
+      L"Edit", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+      0, 0, 780, 560, top, nullptr, nullptr, nullptr);
 }
 
 void Focus(HWND edit) {
@@ -136,8 +136,8 @@ int wmain(int argc, wchar_t** argv) {
       Sleep(1);
     }
   }
-  std::printf("%ls into %ls, %d characters: sent in %.1f ms, held after %.1f ms\n", mode.c_str(), argv[2], length,
-              sent, Milliseconds() - start);
+  std::printf("%ls into %ls, %d characters: sent in %.1f ms, held after %.1f ms\n", mode.c_str(), argv[2], length, sent,
+              Milliseconds() - start);
   if (!own) {
     PostMessageW(GetAncestor(edit, GA_ROOT), WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, 3000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 0);

@@ -148,6 +148,13 @@ class Win32ControlItems final : public ControlItems {
     return static_cast<std::uint32_t>(GetClassLongW(ToHwnd(window), GCL_STYLE));
   }
   int ControlId(WindowHandle window) override { return GetDlgCtrlID(ToHwnd(window)); }
+  EnumerationFacts FactsForEnumeration(WindowHandle window) override {
+    // The style answers both visibility and the enabled state (IsWindowEnabled
+    // reads the same bit); the atom names the class without reading its name.
+    const auto style = static_cast<DWORD>(GetWindowLongW(ToHwnd(window), GWL_STYLE));
+    return {(style & WS_VISIBLE) != 0, (style & WS_DISABLED) == 0,
+            static_cast<std::uint32_t>(GetClassLongW(ToHwnd(window), GCW_ATOM))};
+  }
 
   std::u16string WholeText(WindowHandle window, std::size_t maxChars) override {
     const auto length = SendTimed(ToHwnd(window), WM_GETTEXTLENGTH, 0, 0);

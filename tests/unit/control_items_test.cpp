@@ -155,6 +155,31 @@ TEST_F(ControlItemsTest, EnumControlsOrdersByPlaceAndFiltersDisabledAndHidden) {
   EXPECT_EQ(sliders[1].realClass, kHorizontalBar);
 }
 
+// A control inside a hidden container is not shown, whatever its own style
+// says, and the hidden container hides nothing beside it; while the window
+// itself is hidden, each control's own visible style decides.
+TEST_F(ControlItemsTest, EnumControlsLeavesOutWhatHiddenContainersHold) {
+  FakeWindow hidden;
+  hidden.visible = false;
+  hidden.rect = {0, 100, 300, 200};
+  const WindowHandle page = t.Child(main, u"", u"Page", hidden);
+  FakeWindow inside;
+  inside.rect = {10, 110, 60, 130};
+  const WindowHandle inner = t.Child(page, u"Inner", u"Button", inside);
+  const WindowHandle after = AddControl(u"After", u"Button", {10, 150, 60, 170});
+  const WindowHandle first = AddControl(u"First", u"Button", {10, 10, 60, 30});
+  const auto handles = [&] {
+    std::vector<WindowHandle> found;
+    for (const Control& control : EnumControls(t.windows(), *t.items, main, kind::kButton)) {
+      found.push_back(control.handle);
+    }
+    return found;
+  };
+  EXPECT_EQ(handles(), (std::vector<WindowHandle>{first, after}));
+  t.desktop->Get(main).visible = false;
+  EXPECT_EQ(handles(), (std::vector<WindowHandle>{first, inner, after}));
+}
+
 TEST_F(ControlItemsTest, ClickItemClicksTheNthMatchingButton) {
   const WindowHandle save = AddControl(u"&Save...", u"Button", {10, 10, 60, 30});
   const WindowHandle second = AddControl(u"Save", u"Button", {10, 50, 60, 70});

@@ -136,6 +136,8 @@ class ControlItems {
   virtual void SetScrollPosition(WindowHandle window, ScrollBar bar, int position) = 0;
   // The items of a menu (a menu handle of the window's process).
   virtual std::vector<MenuItem> MenuItems(std::uintptr_t menu) = 0;
+  // The screen rectangle of the item at position of the window's menu bar.
+  virtual std::optional<WindowRect> MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) = 0;
   virtual void LockDrawing(WindowHandle window, bool lock) = 0;
 
   // Releases every cross-process buffer taken since the last call (one

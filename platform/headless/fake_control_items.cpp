@@ -122,4 +122,10 @@ std::vector<MenuItem> FakeControlItems::MenuItems(std::uintptr_t menu) {
   return found == menus.end() ? std::vector<MenuItem>() : found->second;
 }
 
+std::optional<WindowRect> FakeControlItems::MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) {
+  const auto found = menuBarRects.find({bar, position});
+  if (found == menuBarRects.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace kobu::platform

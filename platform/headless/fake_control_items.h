@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/control_items.h"
@@ -56,11 +57,14 @@ class FakeControlItems final : public ControlItems {
   std::optional<int> ScrollPosition(WindowHandle window, ScrollBar bar) override;
   void SetScrollPosition(WindowHandle window, ScrollBar bar, int position) override;
   std::vector<MenuItem> MenuItems(std::uintptr_t menu) override;
+  std::optional<WindowRect> MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) override;
   void LockDrawing(WindowHandle window, bool lock) override {}
   void ReleaseBuffers() override { buffersHeld = 0; }
 
   // Menus by handle, for the menu walk.
   std::map<std::uintptr_t, std::vector<MenuItem>> menus;
+  // Screen rectangles of menu-bar items by (bar, position).
+  std::map<std::pair<std::uintptr_t, int>, WindowRect> menuBarRects;
 
  private:
   FakeItemControl* Find(WindowHandle control);

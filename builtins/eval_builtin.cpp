@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/indexed_members.h"
 #include "engine/name_list.h"
 #include "engine/program_text.h"
 #include "engine/text_util.h"
@@ -12,37 +13,6 @@ namespace kobu {
 namespace {
 
 constexpr std::u16string_view kInnerQuote = u"<#_DBL>";
-
-// The ')' of every ")." outside quotes and its matching '(' become brackets,
-// as the loader does for script lines.
-bool RewriteIndexedMembers(std::u16string& text) {
-  if (text.find(u").") == std::u16string::npos) return true;
-  if (CountOutside(u'(', text) != CountOutside(u')', text)) return false;
-  std::vector<std::size_t> open;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'"') {
-      quoted = !quoted;
-    } else if (quoted) {
-      continue;
-    } else if (c == u'(') {
-      open.push_back(i);
-    } else if (c == u')') {
-      const bool member = i + 1 < text.size() && text[i + 1] == u'.';
-      if (open.empty()) {
-        if (member) return false;
-        continue;
-      }
-      if (member) {
-        text[open.back()] = u'[';
-        text[i] = u']';
-      }
-      open.pop_back();
-    }
-  }
-  return true;
-}
 
 bool ContainsScriptExtension(std::u16string_view name) {
   return ToUpperAscii(name).find(u".KBS") != std::u16string::npos;

@@ -26,6 +26,8 @@ std::u16string CutField(std::u16string_view& rest, char16_t separator, bool quot
   std::size_t end = 0;
   for (; end < rest.size(); ++end) {
     const char16_t c = rest[end];
+    // The file's own rule, not the script text scanner's: a field's doubled
+    // quote is one quote character (see ParseCommaText), not a literal's end.
     if (quoteAware && c == u'"') quoted = !quoted;
     if (c == separator && !quoted) break;
   }

@@ -9,6 +9,7 @@
 
 #include "builtins/dispatch.h"
 #include "engine/escapes.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
 #include "platform/codepage.h"
@@ -277,11 +278,10 @@ TokenCut CutScriptToken(std::u16string_view source, std::u16string_view delimite
   TokenCut cut;
   std::size_t tokenStart = 0;
   for (;;) {
-    bool inQuotes = false;
+    QuoteScanner scanner(QuoteScanner::kFlat, quoted);
     std::size_t i = tokenStart;
     for (; i < source.size(); ++i) {
-      if (quoted && source[i] == u'"') inQuotes = !inQuotes;
-      if (!inQuotes && isDelimiter(source[i])) break;
+      if (scanner.Step(source[i]) && isDelimiter(source[i])) break;
     }
     if (i == source.size()) {
       cut.token = source.substr(tokenStart);

@@ -10,6 +10,7 @@
 #include "engine/declaration_pass.h"
 #include "engine/dll_types.h"
 #include "engine/option_table.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_util.h"
 
 namespace kobu {
@@ -451,23 +452,11 @@ bool ContainsAnyOf(std::u16string_view text, std::u16string_view chars) {
 }
 
 bool ContainsAnyOutside(std::u16string_view text, std::u16string_view chars, bool parenAware) {
-  bool quoted = false;
-  int depth = 0;
+  QuoteScanner scanner(QuoteScanner::NestingOf(parenAware, true));
   for (char16_t c : text) {
-    if (c == u'"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (quoted) continue;
-    if (c == u'[' || (parenAware && c == u'(')) {
-      ++depth;
-      continue;
-    }
-    if ((c == u']' || (parenAware && c == u')')) && depth > 0) {
-      --depth;
-      continue;
-    }
-    if (depth == 0 && chars.find(c) != std::u16string_view::npos) return true;
+    // The brackets (and parentheses) that nest are never among the characters looked for.
+    const bool nesting = c == u'[' || c == u']' || (parenAware && (c == u'(' || c == u')'));
+    if (scanner.Step(c) && !nesting && chars.find(c) != std::u16string_view::npos) return true;
   }
   return false;
 }

@@ -11,6 +11,8 @@
 #include "engine/blocks.h"
 #include "engine/engine.h"
 #include "engine/escapes.h"
+#include "engine/indexed_members.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_util.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -29,56 +31,10 @@ std::u16string MaskedSourceEntry(long long line, std::u16string_view text) {
   return entry;
 }
 
-// F(X).Y is the indexed-property form F[X].Y that the COM layer handles: the
-// ')' of every ")." outside quotes and its matching '(' become brackets.
-// Answers false when the parentheses cannot be matched (the line becomes the
-// bare error marker).
-bool RewriteIndexedMembers(std::u16string& line) {
-  if (line.find(u").") == std::u16string::npos) return true;
-  bool quoted = false;
-  bool found = false;
-  for (std::size_t i = 0; i + 1 < line.size() && !found; ++i) {
-    if (line[i] == u'"')
-      quoted = !quoted;
-    else if (!quoted && line[i] == u')' && line[i + 1] == u'.')
-      found = true;
-  }
-  if (!found) return true;
-  if (CountOutside(u'(', line) != CountOutside(u')', line)) return false;
-  // Matching with a stack finds the same '(' as scanning back from each ')'
-  // with a depth count, without rescanning the line for every ").".
-  std::vector<std::size_t> open;
-  quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char16_t c = line[i];
-    if (c == u'"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (quoted) continue;
-    if (c == u'(') {
-      open.push_back(i);
-    } else if (c == u')') {
-      const bool member = i + 1 < line.size() && line[i + 1] == u'.';
-      if (open.empty()) {
-        if (member) return false;
-        continue;
-      }
-      const std::size_t match = open.back();
-      open.pop_back();
-      if (member) {
-        line[match] = u'[';
-        line[i] = u']';
-      }
-    }
-  }
-  return true;
-}
-
 // Pieces of a line cut at every ';' outside quotes, trimmed, empty ones dropped.
 std::vector<std::u16string> SplitStatements(std::u16string_view line) {
   std::vector<std::u16string> pieces;
-  bool quoted = false;
+  QuoteScanner scanner;
   std::size_t start = 0;
   auto take = [&](std::size_t end) {
     std::u16string_view piece = TrimBlanks(line.substr(start, end - start));
@@ -86,24 +42,14 @@ std::vector<std::u16string> SplitStatements(std::u16string_view line) {
     start = end + 1;
   };
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == u'"')
-      quoted = !quoted;
-    else if (!quoted && line[i] == u';')
-      take(i);
+    if (scanner.Step(line[i]) && line[i] == u';') take(i);
   }
   take(line.size());
   return pieces;
 }
 
 bool HasSemicolonOutsideQuotes(std::u16string_view line) {
-  bool quoted = false;
-  for (char16_t c : line) {
-    if (c == u'"')
-      quoted = !quoted;
-    else if (!quoted && c == u';')
-      return true;
-  }
-  return false;
+  return FindOutsideQuotes(line, u';') != std::u16string_view::npos;
 }
 
 // The header line of a CALLed file: PROCEDURE <path>.KBS()

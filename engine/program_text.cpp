@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/name_list.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_file.h"
 #include "engine/text_util.h"
 #include "platform/codepage.h"
@@ -26,10 +27,9 @@ std::u16string CutComment(std::u16string_view line) {
 
 std::u16string BlanksToSpaces(std::u16string_view line) {
   std::u16string result(line);
-  bool inQuote = false;
+  QuoteScanner scanner;
   for (char16_t& c : result) {
-    if (c == u'"') inQuote = !inQuote;
-    if (!inQuote && (c == u'\t' || c == kIdeographicSpace)) c = u' ';
+    if (scanner.Step(c) && (c == u'\t' || c == kIdeographicSpace)) c = u' ';
   }
   return result;
 }
@@ -38,14 +38,10 @@ std::u16string BlanksToSpaces(std::u16string_view line) {
 // follows a period keeps its case, so COM members reach the object as written.
 std::u16string UpperOutsideQuotes(std::u16string_view line, bool memberException) {
   std::u16string result(line);
-  bool inQuote = false;
+  QuoteScanner scanner;
   for (std::size_t i = 0; i < result.size(); ++i) {
     const char16_t c = result[i];
-    if (c == u'"') {
-      inQuote = !inQuote;
-      continue;
-    }
-    if (inQuote) continue;
+    if (!scanner.Step(c)) continue;
     if (memberException && c == u'.') {
       while (i + 1 < result.size() && IsAsciiNameChar(result[i + 1])) ++i;
       continue;
@@ -68,10 +64,9 @@ std::u16string_view SecondWord(std::u16string_view line) {
 // Index of "CALL " outside quotes at the start of the line or after a space
 // or ';' (compared without regard to case), npos if none.
 std::size_t FindCallKeyword(std::u16string_view line) {
-  bool inQuote = false;
+  QuoteScanner scanner;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == u'"') inQuote = !inQuote;
-    if (inQuote) continue;
+    if (!scanner.Step(line[i])) continue;
     if ((i == 0 || line[i - 1] == u' ' || line[i - 1] == u';') && StartsWithIgnoringCase(line.substr(i), u"CALL ")) {
       return i;
     }
@@ -390,22 +385,16 @@ std::size_t CallArgumentsStart(std::u16string_view target) {
   // The file name begins after the last separator outside quotes and outside
   // parentheses (an argument may hold a path, and a folder "(x86)" has
   // balanced ones); its argument list starts at the first '(' or ',' after it.
-  bool inQuote = false;
-  int depth = 0;
+  QuoteScanner outer(QuoteScanner::kParentheses);
   std::size_t nameStart = 0;
   for (std::size_t i = 0; i < target.size(); ++i) {
     const char16_t c = target[i];
-    if (c == u'"') inQuote = !inQuote;
-    if (inQuote) continue;
-    if (c == u'(') ++depth;
-    if (c == u')' && depth > 0) --depth;
-    if (depth == 0 && (c == u'\\' || c == u'/')) nameStart = i + 1;
+    if (outer.Step(c) && (c == u'\\' || c == u'/')) nameStart = i + 1;
   }
-  inQuote = false;
+  QuoteScanner scanner;
   for (std::size_t i = nameStart; i < target.size(); ++i) {
     const char16_t c = target[i];
-    if (c == u'"') inQuote = !inQuote;
-    if (!inQuote && (c == u'(' || c == u',')) return i;
+    if (scanner.Step(c) && (c == u'(' || c == u',')) return i;
   }
   return target.size();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/quote_scanner.h"
 #include "platform/codepage.h"
 
 namespace kobu {
@@ -10,37 +11,9 @@ namespace {
 
 constexpr unsigned kDoubleByteCodePage = 932;
 
-// Quote and nesting state of a left-to-right scan. Depth never goes below 0, so
-// a stray closing parenthesis does not hide the rest of the text.
-struct ScanState {
-  bool quoteAware;
-  bool bracketAware;
-  bool parenAware;
-  bool inQuote = false;
-  int depth = 0;
-
-  bool IsOpener(char32_t c) const { return (parenAware && c == '(') || (bracketAware && c == '['); }
-  bool IsCloser(char32_t c) const { return (parenAware && c == ')') || (bracketAware && c == ']'); }
-
-  // Consumes one character and answers whether it stands outside quotes at
-  // depth 0, which is where a delimiter counts.
-  bool Step(char32_t c) {
-    if (inQuote) {
-      if (c == '"') inQuote = false;
-      return false;
-    }
-    if (quoteAware && c == '"') {
-      inQuote = true;
-      return false;
-    }
-    if (IsOpener(c)) return depth++ == 0;
-    if (IsCloser(c)) {
-      if (depth > 0) --depth;
-      return depth == 0;
-    }
-    return depth == 0;
-  }
-};
+QuoteScanner ScannerFor(bool quoteAware, bool bracketAware, bool parenAware) {
+  return QuoteScanner(QuoteScanner::NestingOf(parenAware, bracketAware), quoteAware);
+}
 
 template <typename Char>
 bool Contains(std::basic_string_view<Char> set, Char c) {
@@ -78,7 +51,7 @@ class DelimiterSet {
 // Index of the first delimiter at which the head ends, npos if none.
 std::size_t FindDelimiter(std::u16string_view text, std::u16string_view delimiters, bool quoteAware, bool bracketAware,
                           bool parenAware) {
-  ScanState state{quoteAware, bracketAware, parenAware};
+  QuoteScanner state = ScannerFor(quoteAware, bracketAware, parenAware);
   // Most scans end after a few characters (a name and its delimiter): the bit
   // map pays for itself only on longer texts.
   constexpr std::size_t kShortText = 24;
@@ -155,7 +128,7 @@ std::string CutTokenBytes(std::string& source, std::string_view delimiters, bool
                           bool bracketAware, bool parenAware) {
   std::size_t start = 0;
   for (;;) {
-    ScanState state{quoteAware, bracketAware, parenAware};
+    QuoteScanner state = ScannerFor(quoteAware, bracketAware, parenAware);
     std::size_t at = std::string::npos;
     for (std::size_t i = start; i < source.size(); ++i) {
       auto byte = static_cast<unsigned char>(source[i]);
@@ -192,11 +165,11 @@ std::size_t QuotedPos(std::u16string_view pattern, std::u16string_view text, boo
   if (pattern.size() == 1 && occurrence == 1) {
     // The common search for one delimiter (the '=' of every assignment): one
     // pass that stops at the first match instead of three over the whole text.
-    ScanState state{true, bracketAware, parenAware};
+    QuoteScanner state = ScannerFor(true, bracketAware, parenAware);
     const char16_t wanted = pattern[0];
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char16_t c = text[i];
-      if (c == wanted && !state.inQuote && state.depth == 0) return i + 1;
+      if (c == wanted && state.Outside()) return i + 1;
       state.Step(c);
     }
     return 0;
@@ -208,11 +181,11 @@ std::size_t QuotedPos(std::u16string_view pattern, std::u16string_view text, boo
     std::size_t at = text.find(pattern);
     return at == std::u16string_view::npos ? 0 : at + 1;
   }
-  ScanState state{true, bracketAware, parenAware};
+  QuoteScanner state = ScannerFor(true, bracketAware, parenAware);
   int found = 0;
   for (std::size_t i = 0; i < text.size();) {
     // The state in front of text[i] decides whether a match there is outside.
-    if (!state.inQuote && state.depth == 0 && text.compare(i, pattern.size(), pattern) == 0) {
+    if (state.Outside() && text.compare(i, pattern.size(), pattern) == 0) {
       if (++found == occurrence) return i + 1;
       for (std::size_t k = 0; k < pattern.size(); ++k) state.Step(text[i + k]);
       i += pattern.size();
@@ -238,7 +211,7 @@ std::u16string SplitAt(std::u16string& text, char16_t separator, bool quoteAware
 }
 
 std::size_t CountOutside(char16_t c, std::u16string_view text, bool parenAware, bool bracketAware) {
-  ScanState state{true, bracketAware, parenAware};
+  QuoteScanner state = ScannerFor(true, bracketAware, parenAware);
   std::size_t count = 0;
   for (char16_t ch : text) {
     if (state.Step(ch) && ch == c) ++count;

@@ -75,6 +75,8 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view text) {
   // The program name: quotes group, no escapes.
   if (i < text.size()) {
     std::u16string name;
+    // Not the script text scanner: the command line follows the system's
+    // rule, where backslashes escape quotes and "" inside quotes is a quote.
     bool quoted = false;
     for (; i < text.size() && (quoted || !blank(i)); ++i) {
       if (text[i] == u'"') {

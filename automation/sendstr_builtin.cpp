@@ -1,6 +1,7 @@
 // SENDSTR: text into an edit control of a window (replacing its text, or
 // typed as characters), or onto the clipboard for ID 0.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,16 @@ constexpr std::uint32_t kGetModify = 0x00B8;          // EM_GETMODIFY
 constexpr std::uint32_t kFarClickPoint = 0x752F752F;  // client (29999, 29999): outside any control's content
 // A full message queue (10,000 messages on Windows) is waited out this long.
 constexpr std::uint64_t kQueueFullMilliseconds = 2000;
-// The longest wait for a receiver to take the characters typed into it: a
+// The longest wait for a receiver to take one batch of typed characters: a
 // base and a share per character (an edit that wraps long lines under Wine
 // takes several milliseconds for each).
 constexpr std::uint64_t kTakeTypingBaseMilliseconds = 2000;
 constexpr std::uint64_t kTakeTypingPerCharacterMilliseconds = 10;
+// Typing goes out in batches that the receiver takes in about this time, so
+// that a stop ends the typing promptly; the size follows the receiver's pace.
+constexpr std::uint64_t kBatchMilliseconds = 25;
+constexpr std::size_t kFirstBatch = 16;
+constexpr std::size_t kLargestBatch = 4096;
 
 bool IsEditClass(std::u16string_view realClass) {
   for (const std::u16string_view part : {u"EDIT", u"DATETIMEPICK", u"HM32CLIENT"}) {
@@ -86,22 +92,55 @@ void PostCharacter(TUScript& engine, platform::WindowSystem& system, WindowHandl
 
 // Posted characters reach the receiver before any key injected later, since a
 // thread takes its posted messages before its input; a KBD right after SENDSTR
-// would overtake the text. So the typing ends with a marker behind the
+// would overtake the text. So each batch ends with a marker behind its
 // characters: the modified flag, set before and cleared by the last posted
 // message. Once it reads clear, the receiver has taken every character. A
-// control that does not keep the flag reads clear at once; the wait is bounded.
-void TypeAndWaitUntilTaken(TUScript& engine, platform::WindowSystem& system, platform::InputDevice& device,
-                           WindowHandle receiver, std::u16string_view typed) {
-  (void)device.SendWithTimeout(receiver, kSetModify, 1, 0, 1000);
-  for (const char16_t c : typed) PostCharacter(engine, system, receiver, c);
-  if (!system.Post(receiver, kSetModify, 0, 0)) return;
+// control that does not keep the flag reads clear at once. False when the
+// receiver stops answering, the bound passes or the run is stopped.
+bool WaitUntilTaken(TUScript& engine, platform::InputDevice& device, WindowHandle receiver, std::uint64_t bound) {
   const std::uint64_t start = platform::TickCount();
-  const std::uint64_t bound = kTakeTypingBaseMilliseconds + kTakeTypingPerCharacterMilliseconds * typed.size();
   while (platform::TickCount() - start < bound) {
-    // A receiver that stops answering is not waited for.
     const platform::Result<std::intptr_t> modified = device.SendWithTimeout(receiver, kGetModify, 0, 0, 1000);
-    if (modified.value_or(0) == 0) return;
-    engine.Sleep(5);
+    if (!modified) return false;
+    if (modified.value() == 0) return true;
+    // The stop hot key and the stop button come in through our own queue.
+    engine.PumpMessages(1);
+    if (engine.StopLevel > 0 || engine.RunFailed) return false;
+    engine.Sleep(1);
+  }
+  return false;
+}
+
+// The end of the next batch: no batch ends between the two halves of a
+// surrogate pair, so a stop never leaves half a character typed.
+std::size_t BatchEnd(std::u16string_view typed, std::size_t begin, std::size_t size) {
+  std::size_t end = std::min(typed.size(), begin + size);
+  if (end < typed.size() && typed[end - 1] >= 0xD800 && typed[end - 1] <= 0xDBFF) ++end;
+  return end;
+}
+
+// Types in batches and waits for each to be taken before the next: a long
+// text obeys stop (at most one batch is left in the receiver's queue), and a
+// KBD after SENDSTR comes after the whole text.
+void TypeInBatches(TUScript& engine, platform::WindowSystem& system, platform::InputDevice& device,
+                   WindowHandle receiver, std::u16string_view typed) {
+  std::size_t size = kFirstBatch;
+  for (std::size_t begin = 0; begin < typed.size();) {
+    if (engine.StopLevel > 0 || engine.RunFailed) return;
+    const std::size_t end = BatchEnd(typed, begin, size);
+    const std::uint64_t start = platform::TickCount();
+    (void)device.SendWithTimeout(receiver, kSetModify, 1, 0, 1000);
+    for (std::size_t i = begin; i < end; ++i) PostCharacter(engine, system, receiver, typed[i]);
+    if (!system.Post(receiver, kSetModify, 0, 0)) return;
+    const std::uint64_t bound = kTakeTypingBaseMilliseconds + kTakeTypingPerCharacterMilliseconds * (end - begin);
+    if (!WaitUntilTaken(engine, device, receiver, bound)) return;
+    begin = end;
+    const std::uint64_t took = platform::TickCount() - start;
+    if (took < kBatchMilliseconds / 2 && size < kLargestBatch) {
+      size *= 2;
+    } else if (took > kBatchMilliseconds * 2 && size > 1) {
+      size /= 2;
+    }
   }
 }
 
@@ -162,7 +201,7 @@ void BuiltinSendString(BuiltinCall& call) {
   if (typing) {
     engine.Sleep(20);
     engine.PumpMessages(20);
-    TypeAndWaitUntilTaken(engine, system, state.Device(), receiver, TypedForm(sent));
+    TypeInBatches(engine, system, state.Device(), receiver, TypedForm(sent));
   } else {
     // A program that hangs is given up on after a second.
     (void)state.Device().SendText(receiver, WithoutNul(sent), 1000);

@@ -1,10 +1,12 @@
 #include "builtins/dll_call.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "builtins/dll_declaration.h"
 #include "builtins/dll_values.h"
 #include "engine/engine.h"
 #include "engine/escapes.h"
@@ -66,6 +68,16 @@ struct Item {
   ArrayTarget array;
 };
 
+// What a parameter beyond the call's arguments receives.
+const ScriptValue& MissingValue() {
+  static const ScriptValue zero = ScriptValue::Int32(0);
+  return zero;
+}
+const std::u16string& MissingText() {
+  static const std::u16string empty;
+  return empty;
+}
+
 bool IsText(std::int32_t base) {
   return base == kDllString || base == kDllPChar || base == kDllWString || base == kDllPWChar;
 }
@@ -93,7 +105,7 @@ class DllCallState {
   }
 
   // The building pass; throws BuildFailure.
-  void Build(std::u16string list);
+  void Build(const std::vector<DllStep>& steps);
   bool Open() const { return !openStack_.empty(); }
   std::size_t ArgumentBytes() const { return Align(arguments_.offset, 4); }
   const std::uint8_t* Arguments() const { return arguments_.bytes; }
@@ -107,8 +119,8 @@ class DllCallState {
  private:
   void Enter();
   void Leave();
-  void AddItem(std::u16string_view text);
-  void WriteArgument(Item& item, std::u16string_view text);
+  void AddItem(const DllStep& step);
+  void WriteArgument(Item& item);
   void WriteText(Item& item, std::int32_t base, bool inlineText);
   void WriteArray(Item& item);
   std::uint8_t* Place(std::size_t bytes, std::size_t alignment);
@@ -120,8 +132,12 @@ class DllCallState {
     return static_cast<std::size_t>(target - Current().bytes);
   }
   Storage& StorageAt(Item& item, bool array);
-  const ScriptValue& Value(const Item& item) const { return values_[item.position - 1]; }
-  const std::u16string& Text(const Item& item) const { return texts_[item.position - 1]; }
+  const ScriptValue& Value(const Item& item) const {
+    return item.position <= values_.size() ? values_[item.position - 1] : MissingValue();
+  }
+  const std::u16string& Text(const Item& item) const {
+    return item.position <= texts_.size() ? texts_[item.position - 1] : MissingText();
+  }
   bool PassesNull(const Item& item) const { return Value(item).IsNull() || Text(item) == u"NULL"; }
   Block& BlockAt(int block) { return block == 0 ? arguments_ : *structures_[static_cast<std::size_t>(block - 1)]; }
   Block& Current() { return BlockAt(current_); }
@@ -198,50 +214,44 @@ Storage& DllCallState::StorageAt(Item& item, bool array) {
   return storage_[item.position - 1];
 }
 
-void DllCallState::Build(std::u16string list) {
-  for (;;) {
-    char16_t delimiter = 0;
-    std::u16string raw = CutTokenDelim(list, u",{}", false, false, false, false, delimiter);
-    std::u16string_view item = TrimBlanks(raw);
-    std::u16string brace;
-    if (item.empty()) {
-      if (delimiter == u',') continue;
-      if (delimiter != u'{' && delimiter != u'}') return;
-      brace.assign(1, delimiter);
-      item = brace;
-    } else if (delimiter == u'{' || delimiter == u'}') {
-      list.insert(list.begin(), delimiter);
-    }
-    if (item == u"{") {
-      Enter();
-    } else if (item == u"}") {
-      Leave();
-    } else {
-      AddItem(item);
+void DllCallState::Build(const std::vector<DllStep>& steps) {
+  items_.reserve(steps.size());
+  for (const DllStep& step : steps) {
+    switch (step.kind) {
+      case DllStep::Kind::Open:
+        Enter();
+        break;
+      case DllStep::Kind::Close:
+        Leave();
+        break;
+      case DllStep::Kind::Item:
+        AddItem(step);
+        break;
     }
   }
 }
 
-void DllCallState::AddItem(std::u16string_view text) {
+void DllCallState::AddItem(const DllStep& step) {
   ++position_;
-  const std::int32_t code = DllTypeCode(text);
+  const std::int32_t code = step.code;
   const std::int32_t base = code & ~kDllVarFlag;
   if (code == kDllInvalid || base == kDllOpenBrace || base == kDllCloseBrace || base == 15) {
     throw BuildFailure{MsgId::DllInvalidType, false};
   }
-  if (position_ > texts_.size() || position_ > values_.size()) {
+  // Missing arguments count as integer 0 up to the slots every call has.
+  if (position_ > std::max(kDllArgumentSlots, values_.size())) {
     throw BuildFailure{MsgId::DllTooManyParameters, true};
   }
   Item item;
   item.code = code;
-  item.isArray = DllIsArrayItem(text);
+  item.isArray = step.isArray;
   item.position = position_;
   item.block = current_;
-  WriteArgument(item, text);
+  WriteArgument(item);
   items_.push_back(item);
 }
 
-void DllCallState::WriteArgument(Item& item, std::u16string_view) {
+void DllCallState::WriteArgument(Item& item) {
   const std::int32_t base = item.code & ~kDllVarFlag;
   const bool isVar = (item.code & kDllVarFlag) != 0;
   const DllTypeLayout layout = DllLayoutOf(base);
@@ -483,44 +493,6 @@ void DllCallState::WriteBack() {
   }
 }
 
-// ---- the declaration
-
-struct Declaration {
-  std::u16string parameters;
-  std::u16string tail;
-  bool packed = false;
-};
-
-Declaration SplitDeclaration(std::u16string_view text) {
-  Declaration declaration;
-  std::u16string whole(TrimBlanks(text));
-  if (whole.size() >= 5) {
-    const std::u16string last = ToUpperAscii(std::u16string_view(whole).substr(whole.size() - 5));
-    if (last == u" PACK" || last == u":PACK") {
-      declaration.packed = true;
-      whole = std::u16string(TrimBlanks(std::u16string_view(whole).substr(0, whole.size() - 5)));
-      if (!whole.empty() && whole.back() == u':') whole.pop_back();
-    }
-  }
-  declaration.parameters = SplitAt(whole, u')');
-  declaration.tail = whole;
-  return declaration;
-}
-
-// The return type and the library of the text after ")".
-void SplitTail(std::u16string tail, std::u16string& returnType, std::u16string& library) {
-  const std::u16string first = CutToken(tail, u" :;", /*skipEmpty=*/true);
-  std::u16string_view rest = TrimBlanks(tail);
-  if (!rest.empty() && (rest.front() == u':' || rest.front() == u';')) rest = TrimBlanks(rest.substr(1));
-  if (rest.empty()) {
-    returnType = u"VOID";
-    library = first;
-  } else {
-    returnType = first;
-    library = std::u16string(rest);
-  }
-}
-
 bool ValidReturn(std::int32_t code) { return (code >= 1 && code <= 14) || (code >= 16 && code <= 18); }
 
 ScriptValue ReadReturnText(std::int32_t code, DllAddress address, DllAddresses& addresses) {
@@ -580,14 +552,51 @@ void* DllCaller::Library(TUScript& engine, THensuFmt& frame, const std::u16strin
   return entry->module;
 }
 
+const DllDeclaration& DllCaller::Parsed(std::u16string_view text, DllDeclaration& spare) {
+  if (const auto found = declarations_.find(text); found != declarations_.end()) return found->second;
+  // Declarations built at run time could grow the map without end.
+  if (declarations_.size() >= kMaxDeclarations) {
+    spare = ParseDllDeclaration(text);
+    return spare;
+  }
+  return declarations_.try_emplace(std::u16string(text), ParseDllDeclaration(text)).first->second;
+}
+
+void* DllCaller::Function(TUScript& engine, THensuFmt& frame, const DllDeclaration& declaration,
+                          std::u16string_view name, bool& missing) {
+  missing = false;
+  const std::u16string& library = declaration.library;
+  if (const auto found = functions_.find(name); found != functions_.end()) {
+    for (const ResolvedFunction& known : found->second) {
+      if (known.library == library) return known.address;
+    }
+  }
+  void* module = Library(engine, frame, library);
+  if (module == nullptr) return nullptr;
+  if (!ValidReturn(declaration.returnCode)) {
+    engine.ReportError(engine.Msg(MsgId::DllReturnType), &frame, false, false);
+    return nullptr;
+  }
+  void* function = native_->FindFunction(module, platform::WideToAnsi(name));
+  missing = function == nullptr;
+  // Libraries are never unloaded, so a found address stays valid; a missing
+  // export is looked for again next time, as a library that failed to load is.
+  if (function != nullptr && functionCount_ < kMaxFunctions) {
+    functions_[std::u16string(name)].push_back({library, function});
+    ++functionCount_;
+  }
+  return function;
+}
+
 void DllCaller::Call(TUScript& engine, std::u16string_view name, std::u16string_view declarationText,
                      ScriptValue& result, THensuFmt& frame, const std::vector<std::u16string>& argumentTexts,
                      const std::vector<ScriptValue>& argumentValues) {
   result = ScriptValue::UInt8(0);
-  const Declaration declaration = SplitDeclaration(declarationText);
+  DllDeclaration spare;
+  const DllDeclaration& declaration = Parsed(declarationText, spare);
   DllCallState state(engine, frame, *native_, argumentTexts, argumentValues, declaration.packed);
   try {
-    state.Build(declaration.parameters);
+    state.Build(declaration.steps);
   } catch (const BuildFailure& failure) {
     std::u16string message(engine.Msg(failure.id));
     if (failure.id == MsgId::DllTooManyParameters) message += name;
@@ -598,22 +607,14 @@ void DllCaller::Call(TUScript& engine, std::u16string_view name, std::u16string_
     engine.ReportError(engine.Msg(MsgId::DllStructureOpen), &frame, false, false);
     return;
   }
-  std::u16string returnType;
-  std::u16string library;
-  SplitTail(declaration.tail, returnType, library);
-  if (library.empty()) {
+  if (declaration.library.empty()) {
     engine.ReportError(engine.Msg(MsgId::DllNoLibrary), &frame, false, false);
     return;
   }
-  void* module = Library(engine, frame, library);
-  if (module == nullptr) return;
-  const std::int32_t returnCode = DllTypeCode(returnType);
-  if (!ValidReturn(returnCode)) {
-    engine.ReportError(engine.Msg(MsgId::DllReturnType), &frame, false, false);
-    return;
-  }
-  void* function = native_->FindFunction(module, platform::WideToAnsi(name));
-  if (function == nullptr) {
+  const std::int32_t returnCode = declaration.returnCode;
+  bool missing = false;
+  void* function = Function(engine, frame, declaration, name, missing);
+  if (missing) {
     if (IsText(returnCode)) {
       result = ScriptValue::Null();
       return;
@@ -621,6 +622,7 @@ void DllCaller::Call(TUScript& engine, std::u16string_view name, std::u16string_
     engine.ReportError(std::u16string(engine.Msg(MsgId::DllNoFunction)) + std::u16string(name), &frame);
     return;
   }
+  if (function == nullptr) return;
 
   const bool variantResult = returnCode == kDllVariant || returnCode == kDllSafeArray;
   const std::size_t argumentBytes = state.ArgumentBytes();

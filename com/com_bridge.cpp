@@ -43,8 +43,8 @@ ComFailure Failure(HRESULT code, std::u16string_view member = {}) {
 }
 
 // The object a value holds, or a failure naming what was not an object.
-IDispatch* RequireObject(const ScriptValue& value, std::u16string_view what, ComFailure& failure) {
-  if (IDispatch* dispatch = DispatchOf(value)) return dispatch;
+const ComObject* RequireObject(const ScriptValue& value, std::u16string_view what, ComFailure& failure) {
+  if (const ComObject* object = ComObjectOf(value)) return object;
   failure = Failure(static_cast<HRESULT>(0x800A01A8), what);
   return nullptr;
 }
@@ -72,17 +72,18 @@ bool EvaluateIndexes(TUScript& engine, THensuFmt& frame, const std::u16string& l
 bool GetMember(TUScript& engine, THensuFmt& frame, const ScriptValue& object, std::u16string_view segmentText,
                ScriptValue& value, ComFailure& failure) {
   const MemberSegment segment = ParseSegment(segmentText);
-  IDispatch* dispatch = RequireObject(object, segment.name, failure);
-  if (dispatch == nullptr) return false;
+  const ComObject* target = RequireObject(object, segment.name, failure);
+  if (target == nullptr) return false;
   CallArguments arguments;
   if (segment.hasArguments && !EvaluateIndexes(engine, frame, segment.arguments, arguments, failure)) return false;
-  std::vector<DISPID> ids;
-  if (!LookupNames(dispatch, {std::u16string(segment.name)}, ids, failure)) return false;
+  DISPID id = DISPID_UNKNOWN;
+  if (!LookupName(*target, segment.name, id, failure)) return false;
   Variant result;
   // Method-or-get: servers differ in which of the two a member written as
   // Name or Name(1) is, and some reject a get of a method.
   MainBusyScope busy(engine);
-  if (!InvokeDispatch(dispatch, ids[0], DISPATCH_METHOD | DISPATCH_PROPERTYGET, arguments, result.get(), failure)) {
+  if (!InvokeDispatch(target->Dispatch(), id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, arguments, result.get(),
+                      failure)) {
     failure.member = segment.name;
     return false;
   }
@@ -154,11 +155,12 @@ ScriptValue Win32ComBridge::Call(TUScript& engine, std::u16string_view pathText,
     if (!engine.RunFailed) Report(engine, frame, failure);
     return ScriptValue::Int32(kFailedValue);
   }
-  IDispatch* dispatch = RequireObject(object, segment.name, failure);
-  if (dispatch == nullptr) {
+  const ComObject* target = RequireObject(object, segment.name, failure);
+  if (target == nullptr) {
     Report(engine, frame, failure);
     return ScriptValue::Int32(kFailedValue);
   }
+  IDispatch* dispatch = target->Dispatch();
 
   // Arguments: empty ones are omitted parameters, "VAR x" goes by reference,
   // "name := value" is named.
@@ -198,8 +200,10 @@ ScriptValue Win32ComBridge::Call(TUScript& engine, std::u16string_view pathText,
     Report(engine, frame, Failure(DISP_E_BADPARAMCOUNT, segment.name));
     return ScriptValue::Int32(kFailedValue);
   }
-  std::vector<DISPID> ids;
-  if (!LookupNames(dispatch, names, ids, failure)) {
+  std::vector<DISPID> ids(1, DISPID_UNKNOWN);
+  // Named arguments' ids belong to the member, so they are asked for together.
+  if (names.size() == 1 ? !LookupName(*target, names[0], ids[0], failure)
+                        : !LookupNames(dispatch, names, ids, failure)) {
     Report(engine, frame, failure);
     return ScriptValue::Int32(kFailedValue);
   }
@@ -279,13 +283,14 @@ void Win32ComBridge::Put(TUScript& engine, std::u16string_view pathText, const S
     if (!engine.RunFailed) Report(engine, frame, failure);
     return;
   }
-  IDispatch* dispatch = RequireObject(object, segment.name, failure);
-  if (dispatch == nullptr) {
+  const ComObject* target = RequireObject(object, segment.name, failure);
+  if (target == nullptr) {
     Report(engine, frame, failure);
     return;
   }
-  std::vector<DISPID> ids;
-  if (!LookupNames(dispatch, {std::u16string(segment.name)}, ids, failure)) {
+  IDispatch* dispatch = target->Dispatch();
+  DISPID id = DISPID_UNKNOWN;
+  if (!LookupName(*target, segment.name, id, failure)) {
     Report(engine, frame, failure);
     return;
   }
@@ -304,8 +309,8 @@ void Win32ComBridge::Put(TUScript& engine, std::u16string_view pathText, const S
   };
   const std::u16string* indexes = segment.hasArguments ? &segment.arguments : nullptr;
   bool ok = false;
-  if (value.IsObject()) ok = attempt(dispatch, ids[0], indexes, DISPATCH_PROPERTYPUTREF);
-  if (!ok && !engine.RunFailed) ok = attempt(dispatch, ids[0], indexes, DISPATCH_PROPERTYPUT);
+  if (value.IsObject()) ok = attempt(dispatch, id, indexes, DISPATCH_PROPERTYPUTREF);
+  if (!ok && !engine.RunFailed) ok = attempt(dispatch, id, indexes, DISPATCH_PROPERTYPUT);
   if (!ok && indexes != nullptr && !engine.RunFailed) {
     // Cells(1, 2) = 5: the indexed member is an object whose default value takes it.
     ScriptValue indexed;

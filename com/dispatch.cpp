@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "com/com_object.h"
 #include "com/variant.h"
 #include "engine/engine.h"
 
@@ -97,6 +98,20 @@ bool LookupNames(IDispatch* object, const std::vector<std::u16string>& names, st
   if (SUCCEEDED(code)) return true;
   failure.code = code;
   if (!names.empty()) failure.member = names[0];
+  return false;
+}
+
+bool LookupName(const ComObject& object, std::u16string_view name, DISPID& id, ComFailure& failure) {
+  if (object.KnownId(name, id)) return true;
+  std::u16string copy(name);  // GetIDsOfNames wants it NUL-terminated
+  auto* pointer = reinterpret_cast<LPOLESTR>(copy.data());
+  const HRESULT code = object.Dispatch()->GetIDsOfNames(IID_NULL, &pointer, 1, LOCALE_USER_DEFAULT, &id);
+  if (SUCCEEDED(code)) {
+    object.KeepId(name, id);
+    return true;
+  }
+  failure.code = code;
+  failure.member = name;
   return false;
 }
 

@@ -16,6 +16,8 @@ class TUScript;
 
 namespace kobu::com {
 
+class ComObject;
+
 // What went wrong in a COM call: its HRESULT and, when the server said more
 // (EXCEPINFO), its description.
 struct ComFailure {
@@ -56,6 +58,8 @@ void ArgumentToVariant(const ScriptValue& value, VARIANT& target);
 
 bool LookupNames(IDispatch* object, const std::vector<std::u16string>& names, std::vector<DISPID>& ids,
                  ComFailure& failure);
+// The id of one member name of an object value, remembered by the object.
+bool LookupName(const ComObject& object, std::u16string_view name, DISPID& id, ComFailure& failure);
 bool InvokeDispatch(IDispatch* object, DISPID member, WORD flags, CallArguments& arguments, VARIANT* result,
                     ComFailure& failure);
 

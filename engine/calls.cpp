@@ -23,7 +23,6 @@ namespace {
 constexpr std::u16string_view kThisPrefix = u"THIS.";
 constexpr std::u16string_view kGlobalPrefix = u"GLOBAL.";
 constexpr int kAnyKind = kFunctionKind | kProcedureKind;
-// DLL calls receive at least this many argument entries.
 
 // The module of a qualified function name "MODULE.NAME"; empty for a global
 // function (script file procedures have periods in their paths, but no module).
@@ -47,6 +46,7 @@ std::u16string WithModule(const TUScript& engine, const THensuFmt& frame) {
 // '[' takes its argument's text.
 std::vector<bool> DllArrayItems(std::u16string_view declaration) {
   std::vector<bool> arrays;
+  if (declaration.find(u'[') == std::u16string_view::npos) return arrays;
   std::u16string_view trimmed = TrimBlanks(declaration);
   if (trimmed.starts_with(u'(')) trimmed.remove_prefix(1);
   std::u16string list(trimmed);
@@ -240,17 +240,15 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
       return;
     }
     if (dll >= 0) {
-      std::u16string declared = DllNames.At(dll);
-      if (const std::size_t period = declared.rfind(u'.'); period != std::u16string::npos)
-        declared.erase(0, period + 1);
+      std::u16string_view declared = DllNames.At(dll);
+      if (const std::size_t period = declared.rfind(u'.'); period != std::u16string_view::npos)
+        declared.remove_prefix(period + 1);
       if (!dll_) {
-        ReportError(std::u16string(Msg(MsgId::CallDllUnavailable)) + declared, &caller);
+        ReportError(std::u16string(Msg(MsgId::CallDllUnavailable)) + std::u16string(declared), &caller);
         return;
       }
-      std::vector<std::u16string> texts = argumentTexts;
-      if (texts.size() < kDllArgumentSlots) texts.resize(kDllArgumentSlots);
-      if (argumentValues.size() < kDllArgumentSlots) argumentValues.resize(kDllArgumentSlots, ScriptValue::Int32(0));
-      dll_->Call(*this, declared, DllDecls[static_cast<std::size_t>(dll)], result, caller, texts, argumentValues);
+      dll_->Call(*this, declared, DllDecls[static_cast<std::size_t>(dll)], result, caller, argumentTexts,
+                 argumentValues);
       return;
     }
     // The statement in the location line shows the call; the name after the

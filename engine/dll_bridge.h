@@ -13,7 +13,8 @@ class TUScript;
 struct THensuFmt;
 class ScriptValue;
 
-// Arguments of a DLL call are padded to this many entries.
+// A DLL call has this many argument positions at least: those the call does
+// not write are integer 0 with an empty text.
 inline constexpr std::size_t kDllArgumentSlots = 64;
 
 class DllBridge {
@@ -21,9 +22,10 @@ class DllBridge {
   virtual ~DllBridge() = default;
 
   // name: the function as declared, without its module prefix; declaration:
-  // the DEF_DLL text; arguments padded to kDllArgumentSlots (texts empty,
-  // values integer 0). An argument for a parameter declared with [] carries
-  // its text only (the bridge reads and writes the array by name).
+  // the DEF_DLL text; the arguments as the call wrote them (one text and one
+  // value each; positions up to kDllArgumentSlots beyond them count as
+  // integer 0 with an empty text). An argument for a parameter declared with
+  // [] carries its text only (the bridge reads and writes the array by name).
   virtual void Call(TUScript& engine, std::u16string_view name, std::u16string_view declaration, ScriptValue& result,
                     THensuFmt& frame, const std::vector<std::u16string>& argumentTexts,
                     const std::vector<ScriptValue>& argumentValues) = 0;

@@ -301,14 +301,14 @@ TEST_F(CallsTest, BuiltinsGoThroughThePluggedInLibrary) {
   EXPECT_EQ(host.output, (Strings{"4", "mine"}));
 }
 
-TEST_F(CallsTest, DllFunctionsGetPaddedArgumentsAndArrayTexts) {
+TEST_F(CallsTest, DllFunctionsGetTheirArgumentsAndArrayTexts) {
   struct RecordingDll : DllBridge {
     std::vector<std::string> seen;
     void Call(TUScript&, std::u16string_view name, std::u16string_view declaration, ScriptValue& result, THensuFmt&,
               const std::vector<std::u16string>& texts, const std::vector<ScriptValue>& values) override {
       seen.push_back(U(name) + "|" + U(declaration) + "|" + std::to_string(texts.size()) + "|" +
                      std::to_string(values.size()) + "|" + U(texts[1]) + "|" + U(ValueToText(values[0])) + "|" +
-                     U(ValueToText(values[2])));
+                     std::to_string(values[1].IsEmpty()));
       result = ScriptValue::Int32(7);
     }
   };
@@ -318,7 +318,8 @@ TEST_F(CallsTest, DllFunctionsGetPaddedArgumentsAndArrayTexts) {
   Run({"DEF_DLL GetThing(long, var long[]):user32.dll", "DIM A[1]", "PRINT GETTHING(5, A)"});
   EXPECT_EQ(host.output, (Strings{"7"}));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], "GetThing|long, var long[]):user32.dll|64|64|A|5|0");
+  // The array's argument is its name, not evaluated.
+  EXPECT_EQ(seen[0], "GetThing|long, var long[]):user32.dll|2|2|A|5|1");
 }
 
 TEST_F(CallsTest, WithoutTheirLayersDllAndComCallsSaySo) {

@@ -28,6 +28,7 @@ std::u16string W(std::string_view utf8) { return platform::Utf8ToWide(utf8); }
 struct FakeNative final : DllNative {
   std::set<std::string> libraries{"lib"};
   std::vector<std::string> loads;
+  std::vector<std::string> finds;
   Bytes arguments;
   std::function<DllOutcome(std::uint8_t*, DllAddresses&)> function;
   std::vector<ScriptValue> variants;  // a record holds an index into this
@@ -36,7 +37,10 @@ struct FakeNative final : DllNative {
     loads.push_back(name);
     return libraries.count(name) ? this : nullptr;
   }
-  void* FindFunction(void*, const std::string& name) override { return name == "Missing" ? nullptr : this; }
+  void* FindFunction(void*, const std::string& name) override {
+    finds.push_back(name);
+    return name == "Missing" ? nullptr : this;
+  }
   DllOutcome Invoke(void*, const std::uint8_t* block, std::size_t bytes, bool, DllAddresses& addresses) override {
     arguments.assign(block, block + bytes);
     return function ? function(arguments.data(), addresses) : DllOutcome{};
@@ -220,6 +224,8 @@ TEST_F(DllCallTest, FailuresReportTheirMessages) {
       {{"DEF_DLL F(INT): INT: lib", "F(\"abc\")"}, "DLL:It doesn't agree of the argument"},
       {{"DEF_DLL F(" + eight + "): INT: lib", "F(1,2,3,4,5,6,7,8)"}, "DLL:It doesn't agree of the argument"},
       {{"DEF_DLL F(" + forty + "STRING): INT: lib", "F()"}, "DLL:It doesn't agree of the argument"},
+      // Sixty-four positions exist whatever the call writes; the 65th does not.
+      {{"DEF_DLL F(" + forty + forty.substr(0, 24 * 5) + "INT): INT: lib", "F(1)"}, "DLL:Too many parameters: F"},
   };
   for (const Case& c : cases) {
     host.messages.clear();
@@ -258,6 +264,36 @@ TEST_F(DllCallTest, LibrariesAreCachedByTheirExactNameAndRetriedAfterAFailure) {
   Run({"DEF_DLL F(): INT: lib", "DEF_DLL G(): INT: LIB", "DEF_DLL H(): INT: gone", "F()", "G()", "F()", "G()", "TRY",
        "H()", "EXCEPT", "ENDTRY", "TRY", "H()", "EXCEPT", "ENDTRY"});
   EXPECT_EQ(native->loads, (Strings{"lib", "LIB", "gone", "gone"}));
+}
+
+TEST_F(DllCallTest, PositionsTheCallLeavesOutAreZero) {
+  std::vector<std::string> seen;
+  native->function = [&](std::uint8_t* block, DllAddresses& addresses) {
+    seen.push_back(std::to_string(At<std::int32_t>(block, 0)) + "|" +
+                   reinterpret_cast<const char*>(Deref(block, 4, addresses)) + "|" +
+                   std::to_string(At<std::int32_t>(block, 252)));
+    return DllOutcome{};
+  };
+  std::string sixtyTwo;
+  for (int i = 0; i < 62; ++i) sixtyTwo += ", INT";
+  Run({"DEF_DLL F(INT, STRING" + sixtyTwo + "): lib", "F(7)", "F(7, \"x\", 1, 2)"});
+  EXPECT_EQ(seen, (Strings{"7|0|0", "7|x|0"})) << FirstMessage();
+}
+
+// A declaration is taken apart once per text and a function looked for once
+// per library and name; neither may stand in for another text or library.
+TEST_F(DllCallTest, DeclarationsAndFunctionsAreReusedOnlyForTheSameTextAndLibrary) {
+  native->libraries = {"lib", "LIB"};
+  std::vector<std::size_t> sizes;
+  native->function = [&](std::uint8_t*, DllAddresses&) {
+    sizes.push_back(native->arguments.size());
+    return DllOutcome{};
+  };
+  Run({"DEF_DLL F(INT): lib", "DEF_DLL G(INT): lib", "F(1)", "G(1)", "F(1)", "G(1)", "DEF_DLL F(INT, DOUBLE): LIB",
+       "F(1, 2)", "F(1, 2)", "DEF_DLL Missing(): STRING: lib", "Missing()", "Missing()"});
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{4, 4, 4, 4, 12, 12})) << FirstMessage();
+  EXPECT_EQ(native->finds, (Strings{"F", "G", "F", "Missing", "Missing"}));
+  EXPECT_EQ(native->loads, (Strings{"lib", "LIB"}));
 }
 
 }  // namespace

@@ -327,6 +327,47 @@ def test_stop_and_pause_hot_keys(kobu, work):
     assert "finished" not in kobu.log()
 
 
+def control_length(kobu, handle):
+    """The length of a control's text, read by a kobuc.exe of the same build."""
+    lib = wine_path(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib", "text.kbs"))
+    reader = write_script(os.path.dirname(kobu.settings_dir), "length.kbs",
+                          'CALL %s\nPRINT "length " + CONTROLLENGTH(%s)\n' % (lib, handle))
+    kobuc = os.path.join(os.path.dirname(kobu.exe), "kobuc.exe")
+    out = subprocess.run(["wine", kobuc, wine_path(reader)], capture_output=True, text=True, timeout=30).stdout
+    found = re.search(r"length (-?\d+)", out)
+    if not found:
+        raise Failure("no length from the reader: " + out)
+    return int(found.group(1))
+
+
+def test_stop_hot_key_ends_a_long_typing(kobu, work):
+    # Typing 20,000 characters into notepad takes minutes under Wine; the stop
+    # hot key must end it at once, not after the queue of typed characters.
+    script = write_script(work, "typing.kbs", "\n".join([
+        'ID = EXEC("notepad")',
+        'PRINT "edit " + GETCTLHND(ID, "Edit")',
+        'SENDSTR(ID, FORMAT("typed text ", 20000), 1)',
+        'PRINT "returned"',
+        ""]))
+    process, main = start_interactive(kobu)
+    handing = kobu.start("/k", wine_path(script))
+    assert kobu.wait_exit(handing) == 0, "the handing instance ends"
+    stop = wait_for("stop window", lambda: titled("typing.kbs", True))[0]
+    edit = wait_for("the edit's handle", lambda: re.search(r"edit (\d+)", kobu.log()))[1]
+    wait_for("typing to begin", lambda: control_length(kobu, edit) > 0, 30)
+    begun = time.monotonic()
+    send_keys(stop, "alt+F2")
+    wait_for("main window back", lambda: titled("typing.kbs", False) and not titled("typing.kbs", True), 10)
+    assert time.monotonic() - begun < 5, "stop took too long"
+    typed = control_length(kobu, edit)
+    # Watch the edit for a second: nothing of the text may still be on its way.
+    time.sleep(1)
+    assert control_length(kobu, edit) == typed, "characters still arrive after the stop"
+    assert 0 < typed < 20000, typed
+    assert "returned" not in kobu.log(), kobu.log()
+    assert close_instance(kobu, process) == 0
+
+
 def test_second_interactive_start_is_refused(kobu, work):
     process, main = start_interactive(kobu)
     second = kobu.start()

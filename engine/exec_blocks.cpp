@@ -242,8 +242,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, const StatementForm& form
     }
     const std::int32_t selend = form.jump[0];
     bool failed = false;
-    const ScriptValue selector =
-        PrepareSelectValue(engine, EvaluateForm(engine, frame, form.expressions[0], &failed));
+    const ScriptValue selector = PrepareSelectValue(engine, EvaluateForm(engine, frame, form.expressions[0], &failed));
     if (failed || engine.RunFailed) return;
 
     std::optional<std::int32_t> chosen;

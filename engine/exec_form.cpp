@@ -30,7 +30,9 @@ std::int32_t PartnerOrNone(const THensuFmt& frame, std::int32_t head, std::u16st
 void AddExpression(StatementForm& form, std::u16string_view text) { form.expressions.push_back({text, nullptr}); }
 
 // The fields of a marked form: what follows the marker and its blank.
-std::u16string_view FieldsOf(std::u16string_view text) { return text.size() > 3 ? text.substr(3) : std::u16string_view(); }
+std::u16string_view FieldsOf(std::u16string_view text) {
+  return text.size() > 3 ? text.substr(3) : std::u16string_view();
+}
 
 void DecodeIfLine(StatementForm& form, std::u16string_view text) {
   form.kind = FormKind::IfLine;
@@ -260,7 +262,8 @@ void DecodeStatement(TUScript& engine, THensuFmt& frame, std::int32_t pc, bool c
   if (compile && !form.malformed) Compile(form);
 }
 
-const StatementForm& FormAt(TUScript& engine, THensuFmt& frame, std::int32_t pc, std::optional<StatementForm>& scratch) {
+const StatementForm& FormAt(TUScript& engine, THensuFmt& frame, std::int32_t pc,
+                            std::optional<StatementForm>& scratch) {
   StatementForms* forms = frame.body.Forms();
   if (forms && engine.KeepStatementForms && !engine.CheckMode && static_cast<std::size_t>(pc) < forms->size()) {
     const auto index = static_cast<std::size_t>(pc);

@@ -53,14 +53,14 @@ struct FormExpression {
 
 struct StatementForm {
   FormKind kind = FormKind::Text;
-  bool malformed = false;        // the marked form's fields did not read: the handler reports it
+  bool malformed = false;         // the marked form's fields did not read: the handler reports it
   std::int32_t dispatchKind = 0;  // Dispatch: the StatementKind
   std::int32_t levels = 1;        // Break, Continue
   // Partners, as statement numbers of the body (-1 none). IfBlock: ELSEIF,
   // ELSE, ENDIF; For: NEXT; While: WEND; Repeat: UNTIL; Select: SELEND.
   std::int32_t jump[3] = {-1, -1, -1};
-  std::u16string_view text;    // the statement (Text, Dispatch)
-  std::u16string_view target;  // Assign: the target; For: the variable
+  std::u16string_view text;      // the statement (Text, Dispatch)
+  std::u16string_view target;    // Assign: the target; For: the variable
   std::u16string_view thenPart;  // IfLine
   std::u16string_view elsePart;  // IfLine
   bool hasElse = false;          // IfLine
@@ -115,8 +115,7 @@ void DecodeStatement(TUScript& engine, THensuFmt& frame, std::int32_t pc, bool c
 
 // The form of the statement at pc: the stored one, one stored now, or one
 // decoded into `scratch` for this run only.
-const StatementForm& FormAt(TUScript& engine, THensuFmt& frame, std::int32_t pc,
-                            std::optional<StatementForm>& scratch);
+const StatementForm& FormAt(TUScript& engine, THensuFmt& frame, std::int32_t pc, std::optional<StatementForm>& scratch);
 
 // Evaluates an expression of a form: its code when it has one, else its text.
 ScriptValue EvaluateForm(TUScript& engine, THensuFmt& frame, const FormExpression& expression, bool* failed);

@@ -7,7 +7,7 @@
 #include "automation/bring_to_front.h"
 #include "automation/control_enumeration.h"
 #include "automation/input_state.h"
-#include "automation/send_input.h"
+#include "automation/real_mouse_click.h"
 #include "engine/engine.h"
 #include "engine/text_util.h"
 
@@ -59,25 +59,6 @@ bool InsideDesktop(const platform::DesktopBounds& desktop, platform::ScreenPosit
          point.y < desktop.top + desktop.height;
 }
 
-void Click(TUScript& engine, InputState& input, MouseButton button) {
-  ThrowIfFailed(SendMouse(engine, input, ButtonDown(button), 0, 0, kNoWindow, 0));
-  ThrowIfFailed(SendMouse(engine, input, ButtonUp(button), 0, 0, kNoWindow, 0));
-}
-
-void ClickWithMouse(TUScript& engine, std::uint32_t kind, platform::ScreenPosition point) {
-  InputState& input = InputStateOf(engine);
-  ThrowIfFailed(input.Device().MoveCursor(point.x, point.y));
-  if (Has(kind, acc_kind::kRightClick)) {
-    Click(engine, input, MouseButton::Right);
-  } else {
-    Click(engine, input, MouseButton::Left);
-    if (Has(kind, acc_kind::kDoubleClick)) {
-      engine.Sleep(100);
-      Click(engine, input, MouseButton::Left);
-    }
-  }
-}
-
 // Space to the element's window, as a last resort for elements without a
 // default action.
 void SendSpace(TUScript& engine, WindowHandle window) {
@@ -99,12 +80,12 @@ void ClickHit(TUScript& engine, WindowHandle window, AccessibleHit& hit, std::ui
   engine.PumpMessages(20);
   if (Has(kind, acc_kind::kClickBits) && InsideDesktop(input.Device().VirtualDesktop(), point)) {
     BringToFront(engine, window);
-    ClickWithMouse(engine, kind, point);
+    ClickWithRealMouse(engine, kind, point);
     return;
   }
   if (element.DoDefaultAction()) return;
   if (Has(kind, acc_kind::kSelectableBars)) {
-    ClickWithMouse(engine, acc_kind::kLeftClick, point);
+    ClickWithRealMouse(engine, acc_kind::kLeftClick, point);
   } else {
     const WindowHandle receiver = element.Window();
     SendSpace(engine, receiver != kNoWindow ? receiver : window);
@@ -118,7 +99,7 @@ void TypeInto(TUScript& engine, WindowIdTable& windows, WindowHandle window, Acc
   const WindowHandle receiver = hit.element->Window() != kNoWindow ? hit.element->Window() : window;
   const std::u16string receiverClass = UpperClass(windows, receiver);
   if (receiverClass.starts_with(u"CHROME_WIDGETWIN"))
-    ClickWithMouse(engine, acc_kind::kLeftClick, AimPoint(hit.location, 0));
+    ClickWithRealMouse(engine, acc_kind::kLeftClick, AimPoint(hit.location, 0));
   hit.element->Select();
   engine.Sleep(20);
   engine.PumpMessages(20);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "automation/window_list.h"
 #include "automation/window_search.h"
@@ -76,6 +77,47 @@ struct Keyed {
   Control control;
 };
 
+// Real classes by class atom: windows of one class are asked for its name once.
+using ClassNames = std::vector<std::pair<std::uint32_t, std::u16string>>;
+
+std::u16string RealClassOf(platform::WindowSystem& system, WindowHandle window, std::uint32_t atom, ClassNames& known) {
+  if (atom == 0) return UpperTrimmed(system.RealClassName(window));
+  const auto found = std::ranges::find(known, atom, &ClassNames::value_type::first);
+  if (found != known.end()) return found->second;
+  known.emplace_back(atom, UpperTrimmed(system.RealClassName(window)));
+  return known.back().second;
+}
+
+// The descendants the enumeration takes, parents before their children: those
+// a user can see (or, while the window itself is invisible, those with the
+// visible style), enabled ones only unless includeDisabled, with a real class.
+// Every question about another program's window is a round trip to the
+// system, so each descendant is asked once for its style and class, and for
+// its parent only after a hidden window with children has been met (parents
+// come first, so a descendant of a hidden one finds it listed).
+std::vector<Control> TakenDescendants(platform::WindowSystem& system, platform::ControlItems& items,
+                                      WindowHandle window, bool includeDisabled) {
+  const bool windowShown = system.IsVisible(window);
+  std::vector<WindowHandle> hiddenParents;
+  ClassNames classNames;
+  std::vector<Control> taken;
+  for (WindowHandle child : system.Descendants(window)) {
+    const platform::ControlItems::EnumerationFacts facts = items.FactsForEnumeration(child);
+    bool seen = facts.visibleStyle;
+    if (windowShown && seen && !hiddenParents.empty()) {
+      seen = std::ranges::find(hiddenParents, system.Parent(child)) == hiddenParents.end();
+    }
+    if (!seen) {
+      if (windowShown && system.HasChildWindow(child)) hiddenParents.push_back(child);
+      continue;
+    }
+    if (!includeDisabled && !facts.enabled) continue;
+    std::u16string realClass = RealClassOf(system, child, facts.classAtom, classNames);
+    if (!realClass.empty()) taken.push_back({child, std::move(realClass)});
+  }
+  return taken;
+}
+
 // The scroll bars of a window as entries of the slider kind.
 void AddScrollBars(std::vector<Keyed>& found, platform::ControlItems& items, WindowHandle window, std::int64_t key) {
   const std::uint32_t style = items.Style(window);
@@ -97,15 +139,12 @@ std::uint32_t KindsOfClass(std::u16string_view realClass, const ClassFacts& fact
 std::vector<Control> EnumControls(WindowIdTable& windows, platform::ControlItems& items, WindowHandle window,
                                   std::uint32_t mask) {
   platform::WindowSystem& system = windows.System();
-  const bool windowShown = system.IsVisible(window);
   const bool includeDisabled = (mask & kind::kIncludeDisabled) != 0;
   std::vector<Keyed> found;
   std::vector<WindowHandle> comboExes;  // enumerated COMBOBOXEX controls
-  for (WindowHandle child : system.Descendants(window)) {
-    const bool seen = system.IsVisible(child) || (!windowShown && system.HasVisibleStyle(child));
-    if (!seen || (!includeDisabled && !system.IsEnabled(child))) continue;
-    std::u16string realClass = UpperTrimmed(system.RealClassName(child));
-    if (realClass.empty()) continue;
+  for (Control& control : TakenDescendants(system, items, window, includeDisabled)) {
+    const WindowHandle child = control.handle;
+    const std::u16string& realClass = control.realClass;
     if (realClass.find(u"COMBOBOXEX") != realClass.npos) comboExes.push_back(child);
     // Each fact costs a call into the window's process: asked only where a test needs it.
     ClassFacts facts;
@@ -118,7 +157,7 @@ std::vector<Control> EnumControls(WindowIdTable& windows, platform::ControlItems
     std::int64_t key = static_cast<std::int64_t>(rect.top) * 10000 + rect.left;
     if (kinds != 0) {
       if (realClass == u"INTERNET EXPLORER_SERVER") key += static_cast<std::int64_t>(found.size());
-      found.push_back({key, {child, std::move(realClass)}});
+      found.push_back({key, std::move(control)});
     } else if (mask & kind::kSlider) {
       AddScrollBars(found, items, child, key + kChildBarKey);
     }

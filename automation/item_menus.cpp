@@ -1,10 +1,13 @@
 // CLKITEM on menus: a command by name anywhere in the menu bar's tree, or by a
-// path of names joined by "\" walked level by level.
+// path of names joined by "\" walked level by level; and the toolbar step's
+// last resort, a menu-bar item clicked with the real mouse.
 
+#include <algorithm>
 #include <vector>
 
 #include "automation/item_reading.h"
 #include "automation/item_search.h"
+#include "automation/real_mouse_click.h"
 #include "engine/engine.h"
 #include "engine/text_util.h"
 
@@ -40,6 +43,15 @@ std::vector<MenuEntry> LevelOf(platform::ControlItems& items, std::uintptr_t men
   int position = 0;
   for (platform::MenuItem& item : items.MenuItems(menu)) entries.push_back({std::move(item), menu, position++});
   return entries;
+}
+
+bool IsChecked(const platform::MenuItem& item) { return (item.state & kChecked) != 0; }
+
+// How far a rectangle must move to lie inside the desktop (it stays at the
+// left or top edge when it is larger than the desktop).
+int ShiftInto(int low, int high, int desktopLow, int desktopHigh) {
+  if (high > desktopHigh) return std::max(desktopHigh - high, desktopLow - low);
+  return low < desktopLow ? desktopLow - low : 0;
 }
 
 }  // namespace
@@ -88,12 +100,44 @@ ItemOutcome SearchMenus(ItemSearch& search) {
     (void)items.Send(window, platform::msg::kInitMenuPopup, hit.entry.menu, hit.entry.position);
   }
   search.engine.PumpMessages(2);
-  const int checked = (hit.entry.item.state & kChecked) ? 1 : 0;
+  const int checked = IsChecked(hit.entry.item) ? 1 : 0;
   if (search.CheckMode()) return {true, checked};
   // An item already in the wanted check state is left alone, and counts as not found.
   if (checked == (search.request.check != 0 ? 1 : 0)) return {};
   search.system.Post(window, platform::msg::kCommand, hit.entry.item.id, 0);
   return {true, checked};
+}
+
+ItemOutcome ClickMenuBarItem(ItemSearch& search) {
+  const WindowHandle window = search.request.window;
+  const std::uintptr_t bar = search.system.MenuBar(window);
+  if (bar == 0) return {};
+  std::int64_t matches = 0;
+  for (const MenuEntry& entry : LevelOf(search.items, bar)) {
+    if (entry.item.separator || !search.Matches(entry.item.text, true)) continue;
+    ++matches;
+    if (search.request.n >= 1 && matches != search.request.n) continue;
+    // A check-state query of the toolbar kind answers "found", like a button.
+    if (search.CheckMode()) return {true, -1};
+    const int checked = IsChecked(entry.item) ? 1 : 0;
+    // A greyed item, or one already in the wanted state, ends the search.
+    if (!Usable(entry.item) || checked == (search.request.check != 0 ? 1 : 0)) return {};
+    const std::optional<platform::WindowRect> item = search.items.MenuBarItemRect(window, bar, entry.position);
+    if (!item) return {};
+    search.Activate();
+    // A window partly off the desktop is moved until the item can be clicked.
+    const platform::DesktopBounds desktop = search.input.Device().VirtualDesktop();
+    const int dx = ShiftInto(item->left, item->right, desktop.left, desktop.left + desktop.width);
+    const int dy = ShiftInto(item->top, item->bottom, desktop.top, desktop.top + desktop.height);
+    if (dx != 0 || dy != 0) {
+      const platform::WindowRect frame = search.system.Rect(window);
+      search.system.Place(window, {frame.left + dx, frame.top + dy, frame.right + dx, frame.bottom + dy}, true, false);
+    }
+    ClickWithRealMouse(search.engine, kind::kLeftClick,
+                       {(item->left + item->right) / 2 + dx, (item->top + item->bottom) / 2 + dy});
+    return {true, checked};
+  }
+  return {};
 }
 
 }  // namespace kobu

@@ -90,5 +90,8 @@ ItemOutcome SearchTrees(ItemSearch& search);
 ItemOutcome SearchListViews(ItemSearch& search);
 ItemOutcome SearchToolbars(ItemSearch& search);
 ItemOutcome SearchAccessible(ItemSearch& search);
+// The toolbar step's last resort when no button matched: a top-level item of
+// the menu bar by its text, clicked with the real mouse.
+ItemOutcome ClickMenuBarItem(ItemSearch& search);
 
 }  // namespace kobu

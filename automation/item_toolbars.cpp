@@ -1,5 +1,6 @@
 // CLKITEM on toolbar buttons by their text: the button is made the hot item
 // and clicked unless its pressed or checked state is already the wanted one.
+// When no button has the text, the menu bar's items are tried.
 
 #include <vector>
 
@@ -57,7 +58,9 @@ ItemOutcome SearchToolbars(ItemSearch& search) {
       return ActOnButton(search, toolbar.handle, entry, tray);
     }
   }
-  return {};
+  // No button has the text: the menu bar's own items are tried, as a person
+  // would look there next.
+  return matches == 0 ? ClickMenuBarItem(search) : ItemOutcome{};
 }
 
 }  // namespace kobu

@@ -107,6 +107,17 @@ class ControlItems {
   virtual std::uint32_t Style(WindowHandle window) = 0;
   virtual std::uint32_t ClassStyle(WindowHandle window) = 0;
   virtual int ControlId(WindowHandle window) = 0;
+  // What the control enumeration asks of every descendant, in as few
+  // questions as the system allows (each is a round trip for another
+  // program's window under Wine): the window's own visible style bit, whether
+  // it is enabled, and its class atom (the same for every window of a class
+  // while the class is registered; 0 when unknown).
+  struct EnumerationFacts {
+    bool visibleStyle = false;
+    bool enabled = false;
+    std::uint32_t classAtom = 0;
+  };
+  virtual EnumerationFacts FactsForEnumeration(WindowHandle window) = 0;
   // The whole window text (edit, static), at most maxChars characters.
   virtual std::u16string WholeText(WindowHandle window, std::size_t maxChars) = 0;
 
@@ -136,6 +147,8 @@ class ControlItems {
   virtual void SetScrollPosition(WindowHandle window, ScrollBar bar, int position) = 0;
   // The items of a menu (a menu handle of the window's process).
   virtual std::vector<MenuItem> MenuItems(std::uintptr_t menu) = 0;
+  // The screen rectangle of the item at position of the window's menu bar.
+  virtual std::optional<WindowRect> MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) = 0;
   virtual void LockDrawing(WindowHandle window, bool lock) = 0;
 
   // Releases every cross-process buffer taken since the last call (one

@@ -66,6 +66,19 @@ struct ToolbarButtonItem {  // TBBUTTON
 };
 
 template <typename Word>
+struct ToolInfo {  // TTTOOLINFOW up to lpReserved
+  std::uint32_t size = sizeof(ToolInfo);
+  std::uint32_t flags = 0;
+  Pointer<Word> window;
+  Pointer<Word> id;
+  std::int32_t rect[4] = {};
+  Pointer<Word> instance;
+  Pointer<Word> text;
+  Pointer<Word> param;
+  Pointer<Word> reserved;
+};
+
+template <typename Word>
 struct NotifyHeader {  // NMHDR
   Pointer<Word> from;
   Pointer<Word> id;

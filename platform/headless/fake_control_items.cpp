@@ -122,4 +122,18 @@ std::vector<MenuItem> FakeControlItems::MenuItems(std::uintptr_t menu) {
   return found == menus.end() ? std::vector<MenuItem>() : found->second;
 }
 
+ControlItems::EnumerationFacts FakeControlItems::FactsForEnumeration(WindowHandle window) {
+  if (!desktop || !desktop->IsWindow(window)) return {};
+  // One atom per class name and real class, as a registered class has.
+  const std::u16string key = desktop->ClassName(window) + u'\n' + desktop->RealClassName(window);
+  const auto atom = classAtoms_.try_emplace(key, static_cast<std::uint32_t>(0xC000 + classAtoms_.size())).first;
+  return {desktop->HasVisibleStyle(window), desktop->IsEnabled(window), atom->second};
+}
+
+std::optional<WindowRect> FakeControlItems::MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) {
+  const auto found = menuBarRects.find({bar, position});
+  if (found == menuBarRects.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace kobu::platform

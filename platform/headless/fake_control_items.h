@@ -7,9 +7,11 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/control_items.h"
+#include "platform/headless/fake_window_system.h"
 
 namespace kobu::platform {
 
@@ -35,6 +37,7 @@ class FakeControlItems final : public ControlItems {
   std::uint32_t Style(WindowHandle window) override;
   std::uint32_t ClassStyle(WindowHandle window) override { return 0; }
   int ControlId(WindowHandle window) override { return static_cast<int>(window & 0xFFFF); }
+  EnumerationFacts FactsForEnumeration(WindowHandle window) override;
   std::u16string WholeText(WindowHandle window, std::size_t maxChars) override;
 
   std::u16string ListItemText(WindowHandle list, bool combo, int index, std::size_t maxChars) override;
@@ -56,14 +59,22 @@ class FakeControlItems final : public ControlItems {
   std::optional<int> ScrollPosition(WindowHandle window, ScrollBar bar) override;
   void SetScrollPosition(WindowHandle window, ScrollBar bar, int position) override;
   std::vector<MenuItem> MenuItems(std::uintptr_t menu) override;
+  std::optional<WindowRect> MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) override;
   void LockDrawing(WindowHandle window, bool lock) override {}
   void ReleaseBuffers() override { buffersHeld = 0; }
 
+  // The scripted desktop whose windows these controls are (their visible and
+  // enabled states and classes); none: no window is visible.
+  FakeWindowSystem* desktop = nullptr;
+
   // Menus by handle, for the menu walk.
   std::map<std::uintptr_t, std::vector<MenuItem>> menus;
+  // Screen rectangles of menu-bar items by (bar, position).
+  std::map<std::pair<std::uintptr_t, int>, WindowRect> menuBarRects;
 
  private:
   FakeItemControl* Find(WindowHandle control);
+  std::map<std::u16string, std::uint32_t> classAtoms_;  // class and real class -> atom
   // An item of a control, through the pretended buffer.
   const std::u16string* Item(WindowHandle control, int index);
 };

@@ -106,6 +106,19 @@ std::optional<ToolbarButton> ToolbarButtonAs(RemoteBuffer& buffer, HWND toolbar,
   return ToolbarButton{item->state, item->style, item->command};
 }
 
+// The text a button's tooltip shows; toolbars of icons carry their names there.
+template <typename Word>
+std::u16string ToolTipTextAs(RemoteBuffer& buffer, HWND tooltip, HWND toolbar, int command) {
+  layout::ToolInfo<Word> info;
+  info.window.value = static_cast<Word>(reinterpret_cast<std::uintptr_t>(toolbar));
+  info.id.value = static_cast<Word>(static_cast<std::uint32_t>(command));
+  info.text.value = static_cast<Word>(buffer.Address(kTextOffset));
+  const char16_t nothing = 0;
+  if (!buffer.Write(0, info) || !buffer.Write(kTextOffset, nothing)) return {};
+  if (!SendTimed(tooltip, TTM_GETTEXTW, kMaxBufferText + 1, At(buffer, 0))) return {};
+  return buffer.ReadText(kTextOffset, kMaxBufferText);
+}
+
 template <typename Word>
 void NotifyAs(RemoteBuffer& buffer, HWND owner, HWND control, int code) {
   layout::NotifyHeader<Word> header;
@@ -135,6 +148,13 @@ class Win32ControlItems final : public ControlItems {
     return static_cast<std::uint32_t>(GetClassLongW(ToHwnd(window), GCL_STYLE));
   }
   int ControlId(WindowHandle window) override { return GetDlgCtrlID(ToHwnd(window)); }
+  EnumerationFacts FactsForEnumeration(WindowHandle window) override {
+    // The style answers both visibility and the enabled state (IsWindowEnabled
+    // reads the same bit); the atom names the class without reading its name.
+    const auto style = static_cast<DWORD>(GetWindowLongW(ToHwnd(window), GWL_STYLE));
+    return {(style & WS_VISIBLE) != 0, (style & WS_DISABLED) == 0,
+            static_cast<std::uint32_t>(GetClassLongW(ToHwnd(window), GCW_ATOM))};
+  }
 
   std::u16string WholeText(WindowHandle window, std::size_t maxChars) override {
     const auto length = SendTimed(ToHwnd(window), WM_GETTEXTLENGTH, 0, 0);
@@ -240,8 +260,10 @@ class Win32ControlItems final : public ControlItems {
     const char16_t nothing = 0;
     if (!buffer || !buffer->Write(kTextOffset, nothing)) return {};
     const auto length = SendTimed(ToHwnd(toolbar), TB_GETBUTTONTEXTW, static_cast<WPARAM>(command), 0);
-    if (!length || *length <= 0 || static_cast<std::size_t>(*length) > kMaxBufferText) return {};
-    if (!SendTimed(ToHwnd(toolbar), TB_GETBUTTONTEXTW, static_cast<WPARAM>(command), At(*buffer, kTextOffset))) {
+    if (!length) return {};
+    if (*length <= 0) return ToolTipText(*buffer, toolbar, command);
+    if (static_cast<std::size_t>(*length) > kMaxBufferText ||
+        !SendTimed(ToHwnd(toolbar), TB_GETBUTTONTEXTW, static_cast<WPARAM>(command), At(*buffer, kTextOffset))) {
       return {};
     }
     return buffer->ReadText(kTextOffset, static_cast<std::size_t>(*length));
@@ -279,6 +301,13 @@ class Win32ControlItems final : public ControlItems {
     SetScrollPos(ToHwnd(window), static_cast<int>(bar), position, TRUE);
   }
 
+  std::optional<WindowRect> MenuBarItemRect(WindowHandle window, std::uintptr_t bar, int position) override {
+    RECT rect{};
+    if (!GetMenuItemRect(ToHwnd(window), reinterpret_cast<HMENU>(bar), static_cast<UINT>(position), &rect)) {
+      return std::nullopt;
+    }
+    return WindowRect{rect.left, rect.top, rect.right, rect.bottom};
+  }
   std::vector<MenuItem> MenuItems(std::uintptr_t menu) override {
     std::vector<MenuItem> items;
     const HMENU handle = reinterpret_cast<HMENU>(menu);
@@ -305,6 +334,15 @@ class Win32ControlItems final : public ControlItems {
   void ReleaseBuffers() override { buffer_.reset(); }
 
  private:
+  // A button without text is named by its tooltip (a toolbar of icons).
+  static std::u16string ToolTipText(RemoteBuffer& buffer, WindowHandle toolbar, int command) {
+    const auto tooltip = SendTimed(ToHwnd(toolbar), TB_GETTOOLTIPS, 0, 0);
+    if (!tooltip || *tooltip == 0) return {};
+    const HWND tip = reinterpret_cast<HWND>(*tooltip);
+    return buffer.target64() ? ToolTipTextAs<std::uint64_t>(buffer, tip, ToHwnd(toolbar), command)
+                             : ToolTipTextAs<std::uint32_t>(buffer, tip, ToHwnd(toolbar), command);
+  }
+
   // The buffer for the process of window: the one of this call when it is
   // the same process, else a new one (the old one is released).
   RemoteBuffer* BufferFor(WindowHandle window) {

@@ -40,6 +40,12 @@ DIALOGS_SHOWN = run_scripts.re.compile(r"//\s*dialogs:\s*shown")
 AFTER = run_scripts.re.compile(r"//\s*after:\s*(.+)$", run_scripts.re.MULTILINE)
 # Folders that hold no tests: the fixture's sources, files the tests CALL or read.
 NOT_TESTS = ("fixture", "lib", "data")
+# Lines Wine itself writes to standard error whatever the test does; they are
+# taken out before the comparison. Each entry is one whole line, exactly.
+WINE_NOISE = (
+    # The file dialogs ask for the label of the volume Z: (the Unix root).
+    r'wine: Read access denied for device L"\\??\\Z:\\", FS volume label and serial are not available.',
+)
 # The prefix's own services and Wine's desktop process stay between tests.
 SYSTEM_PROGRAMS = ("services.exe", "winedevice.exe", "plugplay.exe", "svchost.exe", "rpcss.exe")
 
@@ -74,6 +80,12 @@ def is_system_program(command):
     if name == "explorer.exe" and "/desktop" in command.lower():
         return True
     return name in SYSTEM_PROGRAMS
+
+
+def without_wine_noise(stderr):
+    """Standard error (bytes) without the known lines of WINE_NOISE."""
+    lines = stderr.replace(b"\r\n", b"\n").split(b"\n")
+    return b"\n".join(line for line in lines if line.decode("utf-8", "replace").rstrip() not in WINE_NOISE)
 
 
 def end_leftovers(prefix, keep):
@@ -136,7 +148,7 @@ def run_one(path, args, prefix, work_root, lang):
                                capture_output=True, timeout=60)
         stdout, stderr = stdout + after.stdout, stderr + after.stderr
     if status is not None:
-        problems += run_scripts.compare(expected, stdout, stderr, status)
+        problems += run_scripts.compare(expected, stdout, without_wine_noise(stderr), status)
     if problems and os.path.exists(log):
         with open(log, encoding="utf-8", errors="replace") as f:
             problems.append("fixture log:\n  " + "  ".join(f.readlines()[-40:]).rstrip())

@@ -32,6 +32,9 @@ static_assert(sizeof(layout::ToolbarButtonItem<std::uint32_t>) == 20 &&
               sizeof(layout::ToolbarButtonItem<std::uint64_t>) == 32);
 static_assert(offsetof(layout::ToolbarButtonItem<std::uint64_t>, data) == 16 &&
               offsetof(layout::ToolbarButtonItem<std::uint32_t>, data) == 12);
+static_assert(sizeof(layout::ToolInfo<std::uint32_t>) == 48 && sizeof(layout::ToolInfo<std::uint64_t>) == 72);
+static_assert(offsetof(layout::ToolInfo<std::uint64_t>, text) == 48 &&
+              offsetof(layout::ToolInfo<std::uint32_t>, text) == 36);
 static_assert(sizeof(layout::NotifyHeader<std::uint32_t>) == 12 && sizeof(layout::NotifyHeader<std::uint64_t>) == 24);
 static_assert(offsetof(layout::NotifyHeader<std::uint64_t>, code) == 16);
 
@@ -150,6 +153,31 @@ TEST_F(ControlItemsTest, EnumControlsOrdersByPlaceAndFiltersDisabledAndHidden) {
   EXPECT_EQ(sliders[0].handle, bars);
   EXPECT_EQ(sliders[0].realClass, kVerticalBar);
   EXPECT_EQ(sliders[1].realClass, kHorizontalBar);
+}
+
+// A control inside a hidden container is not shown, whatever its own style
+// says, and the hidden container hides nothing beside it; while the window
+// itself is hidden, each control's own visible style decides.
+TEST_F(ControlItemsTest, EnumControlsLeavesOutWhatHiddenContainersHold) {
+  FakeWindow hidden;
+  hidden.visible = false;
+  hidden.rect = {0, 100, 300, 200};
+  const WindowHandle page = t.Child(main, u"", u"Page", hidden);
+  FakeWindow inside;
+  inside.rect = {10, 110, 60, 130};
+  const WindowHandle inner = t.Child(page, u"Inner", u"Button", inside);
+  const WindowHandle after = AddControl(u"After", u"Button", {10, 150, 60, 170});
+  const WindowHandle first = AddControl(u"First", u"Button", {10, 10, 60, 30});
+  const auto handles = [&] {
+    std::vector<WindowHandle> found;
+    for (const Control& control : EnumControls(t.windows(), *t.items, main, kind::kButton)) {
+      found.push_back(control.handle);
+    }
+    return found;
+  };
+  EXPECT_EQ(handles(), (std::vector<WindowHandle>{first, after}));
+  t.desktop->Get(main).visible = false;
+  EXPECT_EQ(handles(), (std::vector<WindowHandle>{first, inner, after}));
 }
 
 TEST_F(ControlItemsTest, ClickItemClicksTheNthMatchingButton) {
@@ -305,6 +333,38 @@ TEST_F(ControlItemsTest, MenuCommandsByNameAndPath) {
   EXPECT_EQ(posted(), std::vector<std::string>{});
   EXPECT_EQ(On(u"GETITEM", u"ITM_MENU"), "9");
   EXPECT_EQ(Eval(u"ALL_ITEM_LIST[1] + \"/\" + ALL_ITEM_LIST[8]"), "New/Exit");
+}
+
+// When no toolbar button has the text, the toolbar step clicks a top-level
+// menu-bar item with the real mouse at its centre; a window that reaches off
+// the desktop is moved first so that the click lands on the item.
+TEST_F(ControlItemsTest, ToolbarStepFallsBackToTheMenuBarWithTheRealMouse) {
+  using platform::MenuItem;
+  t.desktop->Get(main).menuBar = 0x600;
+  t.items->menus[0x600] = {MenuItem{u"&File", 0, 0x601}, MenuItem{u"&View", 0, 0x602}, MenuItem{u"&Tools", 0, 0x603, 3},
+                           MenuItem{u"View", 0, 0x604}};
+  t.items->menuBarRects[{0x600, 0}] = {0, 10, 40, 30};
+  t.items->menuBarRects[{0x600, 1}] = {40, 10, 80, 30};
+  t.items->menuBarRects[{0x600, 3}] = {1000, 10, 1060, 30};
+  const auto mouse = [&] {
+    std::vector<std::string> events;
+    for (std::string& line : t.input->TakeLog()) {
+      if (line.starts_with("cursor ") || line.starts_with("mouse ")) events.push_back(std::move(line));
+    }
+    return events;
+  };
+  (void)mouse();
+  using Events = std::vector<std::string>;
+  EXPECT_EQ(On(u"CLKITEM", u"\"view\", CLK_TOOLBAR"), "1");
+  EXPECT_EQ(mouse(), (Events{"cursor 60 20", "mouse left-down", "mouse left-up"}));
+  EXPECT_EQ(On(u"CLKITEM", u"\"view\", CLK_TOOLBAR, TRUE, 2"), "1");
+  EXPECT_EQ(t.desktop->Get(main).rect, (platform::WindowRect{-36, 0, 564, 400})) << "moved onto the desktop";
+  EXPECT_EQ(mouse(), (Events{"cursor 994 20", "mouse left-down", "mouse left-up"}));
+  EXPECT_EQ(On(u"CLKITEM", u"\"tools\", CLK_TOOLBAR"), "0") << "a greyed item is not clicked";
+  EXPECT_EQ(On(u"CLKITEM", u"\"file\", CLK_TOOLBAR, FALSE"), "0") << "already in the wanted state";
+  EXPECT_EQ(On(u"CLKITEM", u"\"file\", 268435456 + CLK_TOOLBAR"), "1") << "a check-state query does not click";
+  EXPECT_EQ(On(u"CLKITEM", u"\"help\", CLK_TOOLBAR"), "0");
+  EXPECT_EQ(mouse(), Events{});
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct WindowTestDesktop {
     InstallInput(engine, library, std::move(device));
     auto controls = std::make_unique<platform::FakeControlItems>();
     items = controls.get();
+    items->desktop = desktop;
     InstallControlItems(engine, library, std::move(controls));
     auto trees = std::make_unique<FakeAccessibilityService>();
     accessibility = trees.get();

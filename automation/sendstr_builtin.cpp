@@ -35,7 +35,7 @@ constexpr std::uint64_t kTakeTypingBaseMilliseconds = 2000;
 constexpr std::uint64_t kTakeTypingPerCharacterMilliseconds = 10;
 // Typing goes out in batches that the receiver takes in about this time, so
 // that a stop ends the typing promptly; the size follows the receiver's pace.
-constexpr std::uint64_t kBatchMilliseconds = 25;
+constexpr std::uint64_t kBatchMilliseconds = 40;
 constexpr std::size_t kFirstBatch = 16;
 constexpr std::size_t kLargestBatch = 4096;
 

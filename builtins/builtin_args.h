@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/frame.h"
@@ -28,12 +31,42 @@ struct BuiltinArgs {
   int ArgCount = 0;                   // arguments written in the call
 };
 
+// Argument vectors for reuse. Every built-in call needs one, and building the
+// 35-entry record afresh (and tearing it down) cost more than many built-ins'
+// own work; a vector taken from the pool is zero-filled like a new one, and its
+// texts keep their storage for the next call. Nested calls (a built-in in the
+// argument of another) and script threads each take their own.
+class BuiltinArgsPool {
+ public:
+  // Hands a vector back to the pool when it goes out of scope.
+  class Lease {
+   public:
+    Lease(BuiltinArgsPool& pool, std::unique_ptr<BuiltinArgs> args) : pool_(pool), args_(std::move(args)) {}
+    ~Lease() { pool_.Return(std::move(args_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    BuiltinArgs& operator*() const { return *args_; }
+
+   private:
+    BuiltinArgsPool& pool_;
+    std::unique_ptr<BuiltinArgs> args_;
+  };
+
+  Lease Take();
+
+ private:
+  void Return(std::unique_ptr<BuiltinArgs> args);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<BuiltinArgs>> idle_;
+};
+
 // One running call. The frame is the statement context: its pc names the
 // statement, and it holds the locals and the G_TIME_/G_IMG_ values.
 struct BuiltinCall {
   TUScript& engine;
   THensuFmt& frame;
-  BuiltinArgs& args;
+  const BuiltinArgs& args;
   ScriptValue& result;
   int number;  // the built-in's number
   // For an operation that a script thread handed to the main thread: that

@@ -1,8 +1,10 @@
 #include "builtins/dispatch.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,19 +66,38 @@ std::int64_t TruncateToInt64(double number) {
   return static_cast<std::int64_t>(number);
 }
 
-// The argument texts of a call as the dispatcher reads them: cut at commas
-// outside quotes, brackets and parentheses, each trimmed, until nothing but
-// blanks is left (so "A, " has one argument and "A, , " two).
-void CutArguments(std::vector<std::u16string>& pieces, std::u16string_view text) {
-  std::u16string_view rest = text;
-  while (!TrimBlanks(rest).empty()) {
-    pieces.emplace_back(TrimBlanks(CutTokenView(rest, u",", false, true, true, true)));
-  }
+void CutArguments(std::vector<std::u16string_view>& pieces, std::u16string_view text) {
+  pieces = CutBuiltinArguments(text);
 }
 
-const std::vector<std::u16string>& ArgumentTexts(TUScript& engine, std::u16string_view argumentText,
-                                                 std::vector<std::u16string>& spare) {
+// The cut of a call that came as text alone, once per text.
+std::span<const std::u16string_view> ArgumentTexts(TUScript& engine, std::u16string_view argumentText,
+                                                   std::vector<std::u16string_view>& spare) {
   return engine.BuiltinArgumentTexts.Get(argumentText, spare, CutArguments);
+}
+
+// Whole numbers that NumberToText writes as plain digits: their text form and
+// its numeric reading follow from the value, with no text to build and read
+// back. Others (fractions, large or special numbers, the float and date kinds)
+// take the general way.
+bool WholeNumberOf(const ScriptValue& value, std::int64_t& whole) {
+  constexpr double kPlainDigitsLimit = 1e15;
+  const ValueKind kind = value.Kind();
+  if (kind == ValueKind::Double) {
+    const double number = value.NumberValue();
+    if (!(std::fabs(number) < kPlainDigitsLimit) || number != std::trunc(number)) return false;
+    whole = static_cast<std::int64_t>(number);
+    return true;
+  }
+  if (!value.IsInteger() || kind == ValueKind::UInt64) return false;
+  whole = value.IntegerValue();
+  return whole > -static_cast<std::int64_t>(kPlainDigitsLimit) && whole < static_cast<std::int64_t>(kPlainDigitsLimit);
+}
+
+void WriteDigits(std::u16string& text, std::int64_t whole) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, whole);
+  text.assign(digits, end);
 }
 
 bool AcceptsText(const BuiltinEntry& entry, int position, std::u16string_view text) {
@@ -101,11 +122,9 @@ std::int64_t BuiltinGapFor(std::uint64_t now, std::uint64_t lastEnd) {
   return gap >= 1000 ? 999 : gap;
 }
 
-bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+bool BuildBuiltinArgs(TUScript& engine, int number, std::span<const std::u16string_view> pieces, THensuFmt& frame,
                       BuiltinArgs& args) {
   const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
-  std::vector<std::u16string> spare;
-  const std::vector<std::u16string>& pieces = ArgumentTexts(engine, argumentText, spare);
   for (int i = 0; static_cast<std::size_t>(i) < pieces.size(); ++i) {
     if (i == kMaxBuiltinArguments) {
       engine.ReportError(engine.Msg(MsgId::BuiltinTooManyArguments), &frame);
@@ -114,7 +133,9 @@ bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argument
     std::u16string_view argument = pieces[static_cast<std::size_t>(i)];
     ++args.ArgCount;
     const int position = i + 1;
-    std::u16string& text = args.Texts[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    std::u16string& text = args.Texts[at];
+    bool numeric = false;
     if (entry.raw.Has(position)) {
       text = argument;
     } else {
@@ -127,13 +148,29 @@ bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argument
       }
       ScriptValue value;
       if (!EvaluateArgument(engine, argument, frame, value)) return false;
-      if (!(entry.number == builtin::kVarType && i == 0)) text = ArgumentText(value);
-      if (i < 2) args.Values[static_cast<std::size_t>(i)] = std::move(value);
+      std::int64_t whole = 0;
+      if (entry.number == builtin::kVarType && i == 0) {
+        // VARTYPE's first argument keeps no text form.
+      } else if (WholeNumberOf(value, whole)) {
+        WriteDigits(text, whole);
+        args.Numbers[at] = static_cast<double>(whole);
+        args.Integers[at] = whole;
+        numeric = true;
+      } else if (value.IsWide() && i >= 2) {
+        text = std::move(value.WideText());  // nobody keeps the value itself
+      } else if (value.IsWide()) {
+        text = value.WideText();
+      } else {
+        text = ArgumentText(value);
+      }
+      if (i < 2) args.Values[at] = std::move(value);
     }
     double number = 0;
-    if (IsNumericText(text, false, true) && TryTextToNumber(text, number)) {
-      args.Numbers[static_cast<std::size_t>(i)] = number;
-      args.Integers[static_cast<std::size_t>(i)] = TruncateToInt64(number);
+    if (numeric) {
+      // Set above.
+    } else if (IsNumericText(text, false, true) && TryTextToNumber(text, number)) {
+      args.Numbers[at] = number;
+      args.Integers[at] = TruncateToInt64(number);
     } else if (!AcceptsText(entry, position, text)) {
       engine.ReportError(
           FramedMessage(engine, MsgId::BuiltinDefinitionWrongPrefix, text, MsgId::BuiltinDefinitionWrongSuffix),
@@ -143,6 +180,12 @@ bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argument
     if (Stopping(engine)) return false;
   }
   return true;
+}
+
+bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                      BuiltinArgs& args) {
+  std::vector<std::u16string_view> spare;
+  return BuildBuiltinArgs(engine, number, ArgumentTexts(engine, argumentText, spare), frame, args);
 }
 
 bool IsMainThreadBuiltin(int number) {
@@ -161,34 +204,14 @@ BuiltinHandler HandlerFor(const TUScript& engine, int number) {
 
 }  // namespace
 
-void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
-                     THensuFmt& frame, ScriptValue& result) {
-  if (IsMathBuiltin(number)) {
-    CallMathBuiltin(engine, number, argumentText, frame, result);
-    return;
-  }
-  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
-  CallBuiltin(engine, number, handler, argumentText, frame, result);
-  engine.LastBuiltinEnd = platform::TickCount();
-}
+namespace {
 
-void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
-                     ScriptValue& result) {
-  DispatchBuiltin(engine, number, HandlerFor(engine, number), argumentText, frame, result);
-}
-
-void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
-                 ScriptValue& result) {
-  CallBuiltin(engine, number, HandlerFor(engine, number), argumentText, frame, result);
-}
-
-void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
-                 THensuFmt& frame, ScriptValue& result) {
+void RunBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::span<const std::u16string_view> pieces,
+                THensuFmt& frame, ScriptValue& result, BuiltinArgs& args) {
   result = ScriptValue::Wide(std::u16string());
   if (number < 0 || number >= kBuiltinCount) return;
   const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
-  BuiltinArgs args;
-  if (!BuildBuiltinArgs(engine, number, argumentText, frame, args)) return;
+  if (!BuildBuiltinArgs(engine, number, pieces, frame, args)) return;
   if (!handler) {
     engine.ReportError(
         FramedMessage(engine, MsgId::BuiltinNotAvailablePrefix, entry.name, MsgId::BuiltinNotAvailableSuffix), &frame);
@@ -213,13 +236,11 @@ void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16s
   engine.RunOnMain(run);
 }
 
-void CallMathBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
-                     ScriptValue& result) {
+void RunMathBuiltin(TUScript& engine, int number, std::span<const std::u16string_view> pieces, THensuFmt& frame,
+                    ScriptValue& result) {
   if (!IsMathBuiltin(number)) return;
   const BuiltinEntry& entry = BuiltinNames[static_cast<std::size_t>(number)];
   double operands[3] = {0, 0, 0};
-  std::vector<std::u16string> spare;
-  const std::vector<std::u16string>& pieces = ArgumentTexts(engine, argumentText, spare);
   for (int i = 0; i < 3 && static_cast<std::size_t>(i) < pieces.size(); ++i) {
     const std::u16string_view argument = pieces[static_cast<std::size_t>(i)];
     ScriptValue value;
@@ -236,6 +257,57 @@ void CallMathBuiltin(TUScript& engine, int number, std::u16string_view argumentT
   } catch (const std::exception& error) {
     ReportFailureText(engine, frame, error);
   }
+}
+
+}  // namespace
+
+void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler,
+                     std::span<const std::u16string_view> arguments, THensuFmt& frame, ScriptValue& result,
+                     BuiltinArgsPool& pool) {
+  if (IsMathBuiltin(number)) {
+    RunMathBuiltin(engine, number, arguments, frame, result);
+    return;
+  }
+  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
+  {
+    const BuiltinArgsPool::Lease args = pool.Take();
+    RunBuiltin(engine, number, handler, arguments, frame, result, *args);
+  }
+  engine.LastBuiltinEnd = platform::TickCount();
+}
+
+void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
+                     THensuFmt& frame, ScriptValue& result) {
+  if (IsMathBuiltin(number)) {
+    CallMathBuiltin(engine, number, argumentText, frame, result);
+    return;
+  }
+  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
+  CallBuiltin(engine, number, handler, argumentText, frame, result);
+  engine.LastBuiltinEnd = platform::TickCount();
+}
+
+void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                     ScriptValue& result) {
+  DispatchBuiltin(engine, number, HandlerFor(engine, number), argumentText, frame, result);
+}
+
+void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                 ScriptValue& result) {
+  CallBuiltin(engine, number, HandlerFor(engine, number), argumentText, frame, result);
+}
+
+void CallBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
+                 THensuFmt& frame, ScriptValue& result) {
+  std::vector<std::u16string_view> spare;
+  BuiltinArgs args;
+  RunBuiltin(engine, number, handler, ArgumentTexts(engine, argumentText, spare), frame, result, args);
+}
+
+void CallMathBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                     ScriptValue& result) {
+  std::vector<std::u16string_view> spare;
+  RunMathBuiltin(engine, number, ArgumentTexts(engine, argumentText, spare), frame, result);
 }
 
 }  // namespace kobu

@@ -5,6 +5,7 @@
 // gathered from raw arguments, the result arrays, the input lock).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ namespace kobu {
 // handler: the built-in's operation (nullptr: not available in this build).
 void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
                      THensuFmt& frame, ScriptValue& result);
+// The same for a call whose arguments the engine has cut already; the argument
+// vector comes from pool.
+void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler,
+                     std::span<const std::u16string_view> arguments, THensuFmt& frame, ScriptValue& result,
+                     BuiltinArgsPool& pool);
 // The same with the operation that the engine's library holds.
 void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
                      ScriptValue& result);
@@ -39,6 +45,8 @@ void CallBuiltin(TUScript& engine, int number, std::u16string_view argumentText,
 // text rule. number must be a general built-in. False when the call ends here
 // (an error was reported, or the run is stopping).
 bool BuildBuiltinArgs(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
+                      BuiltinArgs& args);
+bool BuildBuiltinArgs(TUScript& engine, int number, std::span<const std::u16string_view> arguments, THensuFmt& frame,
                       BuiltinArgs& args);
 
 // The math group: up to three arguments, each evaluated and read as a number

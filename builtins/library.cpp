@@ -34,6 +34,12 @@ void StandardLibrary::Dispatch(TUScript& engine, int number, std::u16string_view
   DispatchBuiltin(engine, number, HandlerOf(number), argumentText, frame, result);
 }
 
+void StandardLibrary::DispatchArguments(TUScript& engine, int number, std::u16string_view /*argumentText*/,
+                                        std::span<const std::u16string_view> arguments, THensuFmt& frame,
+                                        ScriptValue& result) {
+  DispatchBuiltin(engine, number, HandlerOf(number), arguments, frame, result, argsPool_);
+}
+
 void StandardLibrary::CheckCall(TUScript& engine, std::u16string_view callText, THensuFmt& frame) {
   CheckBuiltinCall(engine, callText, frame);
 }

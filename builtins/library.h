@@ -35,12 +35,16 @@ class StandardLibrary final : public BuiltinLibrary {
   int Lookup(std::u16string_view name) const override;
   void Dispatch(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,
                 ScriptValue& result) override;
+  void DispatchArguments(TUScript& engine, int number, std::u16string_view argumentText,
+                         std::span<const std::u16string_view> arguments, THensuFmt& frame,
+                         ScriptValue& result) override;
   void CheckCall(TUScript& engine, std::u16string_view callText, THensuFmt& frame) override;
   double NumericConstant(TUScript& engine, std::u16string_view name) override;
   std::u16string TextConstant(TUScript& engine, std::u16string_view name) override;
 
  private:
   std::array<BuiltinHandler, kBuiltinCount> handlers_{};
+  BuiltinArgsPool argsPool_;
 };
 
 // The engine's library when it is a StandardLibrary (the dispatcher's helpers

@@ -44,23 +44,31 @@ std::u16string_view CopyPart(std::u16string_view text, std::int64_t start, std::
   return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
 }
 
+// Whether pattern matches text at `at` (at + pattern.size() <= text.size()).
+bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view pattern, const SearchFold& fold) {
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    if (fold(text[at + k]) != fold(pattern[k])) return false;
+  }
+  return true;
+}
+
 // The 1-based position of the n-th occurrence of find in text; a negative n
 // counts from the end. Each further occurrence is searched from the character
-// after the previous match, so occurrences may overlap.
-std::int64_t NthPosition(std::u16string find, std::u16string text, std::int64_t n) {
-  if (find.empty()) return 0;
-  const bool reversed = n < 0;
-  if (reversed) {
-    std::reverse(find.begin(), find.end());
-    std::reverse(text.begin(), text.end());
-    n = Magnitude(n);
+// next to the previous match (after it, or before it from the end), so
+// occurrences may overlap.
+std::int64_t NthPosition(std::u16string_view find, std::u16string_view text, std::int64_t n, const SearchFold& fold) {
+  if (find.empty() || find.size() > text.size()) return 0;
+  if (n >= 0) {
+    std::size_t at = FindFolded(text, find, 0, fold);
+    for (std::int64_t round = 1; round < n && at != kNotFound; ++round) at = FindFolded(text, find, at + 1, fold);
+    return at == kNotFound ? 0 : static_cast<std::int64_t>(at) + 1;
   }
-  std::size_t at = text.find(find);
-  for (std::int64_t round = 1; round < n && at != kNotFound; ++round) at = text.find(find, at + 1);
-  if (at == kNotFound) return 0;
-  const auto position = static_cast<std::int64_t>(at) + 1;
-  if (!reversed) return position;
-  return static_cast<std::int64_t>(text.size()) - position - static_cast<std::int64_t>(find.size()) + 2;
+  const std::int64_t wanted = Magnitude(n);
+  std::int64_t found = 0;
+  for (std::size_t at = text.size() - find.size() + 1; at-- > 0;) {
+    if (MatchesAt(text, at, find, fold) && ++found == wanted) return static_cast<std::int64_t>(at) + 1;
+  }
+  return 0;
 }
 
 // The range [begin, end) of the text between the n-th start marker and the end
@@ -116,20 +124,36 @@ void FoldYen(const TUScript& engine, std::u16string& text) {
   std::replace(text.begin(), text.end(), u'\u00A5', u'\\');
 }
 
+SearchFold::SearchFold(const TUScript& engine, bool yenFolding)
+    : yen_(yenFolding && engine.language() == Language::Japanese), ignoreCase_(SearchIgnoresCase(engine)) {}
+
+char16_t SearchFold::operator()(char16_t c) const {
+  // ASCII, nearly all of what scripts search, without the table call.
+  if (c < 0x80) return ignoreCase_ && c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  if (yen_ && c == u'\u00A5') return u'\\';
+  return ignoreCase_ ? platform::UpperCaseChar(c) : c;
+}
+
 std::u16string SearchForm(const TUScript& engine, std::u16string_view text, bool yenFolding) {
+  const SearchFold fold(engine, yenFolding);
   std::u16string form(text);
-  if (yenFolding) FoldYen(engine, form);
-  if (SearchIgnoresCase(engine)) {
-    for (char16_t& c : form) {
-      // ASCII, nearly all of what scripts search, without the table call.
-      if (c < 0x80) {
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-      } else {
-        c = platform::UpperCaseChar(c);
-      }
-    }
+  if (!fold.Identity()) {
+    for (char16_t& c : form) c = fold(c);
   }
   return form;
+}
+
+std::size_t FindFolded(std::u16string_view text, std::u16string_view pattern, std::size_t from,
+                       const SearchFold& fold) {
+  if (fold.Identity()) return text.find(pattern, from);
+  if (from > text.size() || pattern.size() > text.size() - from) return kNotFound;
+  if (pattern.empty()) return from;
+  const char16_t first = fold(pattern[0]);
+  const std::size_t last = text.size() - pattern.size();
+  for (std::size_t at = from; at <= last; ++at) {
+    if (fold(text[at]) == first && MatchesAt(text, at, pattern, fold)) return at;
+  }
+  return kNotFound;
 }
 
 void BuiltinCopy(BuiltinCall& call) {
@@ -175,8 +199,8 @@ void BuiltinLength(BuiltinCall& call) {
 
 void BuiltinPos(BuiltinCall& call) {
   const BuiltinArgs& args = call.args;
-  const std::int64_t position = NthPosition(SearchForm(call.engine, args.Texts[0], true),
-                                            SearchForm(call.engine, args.Texts[1], true), IntegerOr(args, 2, 1));
+  const std::int64_t position =
+      NthPosition(args.Texts[0], args.Texts[1], IntegerOr(args, 2, 1), SearchFold(call.engine, true));
   call.result = ScriptValue::Int32(static_cast<std::int32_t>(position));
 }
 
@@ -193,28 +217,29 @@ void BuiltinAsc(BuiltinCall& call) {
 }
 
 void BuiltinReplace(BuiltinCall& call) {
-  std::u16string text = call.args.Texts[0];
-  std::u16string find = call.args.Texts[1];
-  FoldYen(call.engine, text);
-  FoldYen(call.engine, find);
-  if (find.empty()) {
-    call.result = ScriptValue::Wide(std::move(text));
-    return;
-  }
-  // Upper-casing keeps every character in its place, so matches found in the
-  // search form are cut from the text as written.
-  const std::u16string searched = SearchForm(call.engine, text, false);
-  const std::u16string pattern = SearchForm(call.engine, find, false);
-  const std::u16string& replacement = call.args.Texts[2];
+  const std::u16string_view text = call.args.Texts[0];
+  const std::u16string_view find = call.args.Texts[1];
+  const std::u16string_view replacement = call.args.Texts[2];
+  const SearchFold fold(call.engine, true);
   std::u16string result;
   result.reserve(text.size());
+  // The parts taken from the text come back with their yen signs folded, as
+  // the search saw them; the replacement stays as written.
+  const auto appendText = [&](std::size_t from, std::size_t count) {
+    const std::size_t start = result.size();
+    result.append(text.substr(from, count));
+    if (fold.FoldsYen())
+      std::replace(result.begin() + static_cast<std::ptrdiff_t>(start), result.end(), u'\u00A5', u'\\');
+  };
   std::size_t copied = 0;
-  for (std::size_t at = searched.find(pattern); at != kNotFound; at = searched.find(pattern, copied)) {
-    result.append(text, copied, at - copied);
-    result += replacement;
-    copied = at + pattern.size();
+  if (!find.empty()) {
+    for (std::size_t at = FindFolded(text, find, 0, fold); at != kNotFound; at = FindFolded(text, find, copied, fold)) {
+      appendText(copied, at - copied);
+      result.append(replacement);
+      copied = at + find.size();
+    }
   }
-  result.append(text, copied);
+  appendText(copied, std::u16string_view::npos);
   call.result = ScriptValue::Wide(std::move(result));
 }
 

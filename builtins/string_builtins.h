@@ -64,9 +64,27 @@ void BuiltinVarType(BuiltinCall& call);
 // ---- shared by the text searches
 // Without OPTION SAMESTR the searches ignore case.
 inline bool SearchIgnoresCase(const TUScript& engine) { return !engine.Options.sameString; }
-// The text as the searches compare it: upper-cased unless SAMESTR, and with the
-// Japanese interface every yen sign read as a backslash (yenFolding).
+// How the searches compare characters: upper-cased unless SAMESTR, and with the
+// Japanese interface every yen sign read as a backslash (yenFolding). The
+// searches fold as they compare, so no folded copy of a text is built.
+class SearchFold {
+ public:
+  SearchFold(const TUScript& engine, bool yenFolding);
+  // Folding changes nothing: the searches may compare the texts as they are.
+  bool Identity() const { return !yen_ && !ignoreCase_; }
+  bool FoldsYen() const { return yen_; }
+  char16_t operator()(char16_t c) const;
+
+ private:
+  bool yen_;
+  bool ignoreCase_;
+};
+// The text as the searches compare it, every character folded.
 std::u16string SearchForm(const TUScript& engine, std::u16string_view text, bool yenFolding);
+// Index of the first place at or after `from` where pattern matches text, the
+// characters compared as fold folds them; npos when there is none. An empty
+// pattern matches at `from`.
+std::size_t FindFolded(std::u16string_view text, std::u16string_view pattern, std::size_t from, const SearchFold& fold);
 // Replaces every U+00A5 with a backslash when the interface is Japanese.
 void FoldYen(const TUScript& engine, std::u16string& text);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/builtin_library.h"
 #include "engine/calls.h"
 #include "engine/text_util.h"
 #include "engine/variable_messages.h"
@@ -196,6 +197,16 @@ std::vector<std::u16string> SplitArguments(std::u16string_view text) {
     if (delimiter == 0) break;
   }
   return arguments;
+}
+
+std::vector<std::u16string_view> CutBuiltinArguments(std::u16string_view text) {
+  std::vector<std::u16string_view> pieces;
+  std::u16string_view rest = text;
+  while (!TrimBlanks(rest).empty()) {
+    pieces.push_back(TrimBlanks(CutTokenView(rest, u",", /*skipEmpty=*/false, /*quoteAware=*/true,
+                                             /*bracketAware=*/true, /*parenAware=*/true)));
+  }
+  return pieces;
 }
 
 std::size_t MemberPeriodOf(std::u16string_view text) {

@@ -66,6 +66,8 @@ struct CallShape {
   std::u16string_view name;
   std::u16string_view argumentText;
   std::vector<std::u16string> arguments;
+  // The same text as a built-in reads it, views into text.
+  std::vector<std::u16string_view> builtinArguments;
 };
 
 void ReadCallShape(CallShape& shape, std::u16string_view callText, bool callFlag) {
@@ -84,6 +86,7 @@ void ReadCallShape(CallShape& shape, std::u16string_view callText, bool callFlag
     if (text[open] == u'(' && !shape.argumentText.empty()) shape.argumentText.remove_suffix(1);
   }
   shape.arguments = SplitArguments(shape.argumentText);
+  shape.builtinArguments = CutBuiltinArguments(shape.argumentText);
 }
 
 void ReadPlainCallShape(CallShape& shape, std::u16string_view callText) { ReadCallShape(shape, callText, false); }
@@ -196,7 +199,7 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
 
     const Callee callee = ResolveCallee(*this, name, caller, threadFlag, callFlag);
     if (callee.kind == Callee::Kind::Builtin) {
-      library_->Dispatch(*this, callee.index, argumentText, caller, result);
+      library_->DispatchArguments(*this, callee.index, argumentText, shape.builtinArguments, caller, result);
       return;
     }
     if (callee.kind == Callee::Kind::Member) {

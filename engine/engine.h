@@ -302,7 +302,7 @@ class TUScript {
   RetryPolicy FileRetry;
   // The argument texts of built-in calls as the dispatcher cuts them, by
   // argument text (builtins/dispatch.cpp).
-  TextKeyedCache<std::vector<std::u16string>> BuiltinArgumentTexts;
+  TextKeyedCache<std::vector<std::u16string_view>> BuiltinArgumentTexts;
   // RANDOM's generator state (random_builtin.cpp): seeded from the clock by the
   // first draw after the engine is created (0 = not yet), then stepped
   // atomically so that script threads may draw at the same time.

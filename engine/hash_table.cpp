@@ -18,12 +18,6 @@ bool IsPrime(int n) {
   return true;
 }
 
-std::u16string Folded(std::u16string_view text) {
-  std::u16string result(text);
-  for (char16_t& c : result) c = FoldCase(c);
-  return result;
-}
-
 // Key-list order: without regard to case first; a case-sensitive table breaks
 // ties by the exact code units so that "ABC" and "abc" have a fixed order.
 int CompareKeys(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
@@ -40,11 +34,15 @@ int CompareKeys(std::u16string_view a, std::u16string_view b, bool caseSensitive
 
 }  // namespace
 
-std::string ToUtf8Bytes(std::u16string_view text) {
+namespace {
+
+// The UTF-8 form of text, each character folded first when foldCase is set
+// (one pass, no folded copy of the key).
+std::string Utf8Form(std::u16string_view text, bool foldCase) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = text[i];
+    std::uint32_t c = foldCase ? FoldCase(text[i]) : text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
@@ -67,6 +65,10 @@ std::string ToUtf8Bytes(std::u16string_view text) {
   }
   return bytes;
 }
+
+}  // namespace
+
+std::string ToUtf8Bytes(std::u16string_view text) { return Utf8Form(text, false); }
 
 int TSZHash::AdjustToPrime(int n) {
   if (IsPrime(n)) return n;
@@ -108,21 +110,19 @@ TSZHash::TSZHash(std::int64_t options, int requestedSize, int hashKind)
       sorted_((options & kHashSort) != 0),
       hashKind_(hashKind),
       buckets_(static_cast<std::size_t>(AdjustToPrime(requestedSize))),
+      hashes_(buckets_.size()),
       probes_(buckets_.size(), 0) {}
 
-std::string TSZHash::KeyBytes(std::u16string_view key) const {
-  return caseSensitive_ ? ToUtf8Bytes(key) : ToUtf8Bytes(Folded(key));
-}
+std::string TSZHash::KeyBytes(std::u16string_view key) const { return Utf8Form(key, !caseSensitive_); }
 
-std::size_t TSZHash::BucketOf(const std::string& bytes) const { return HashBytes(bytes, hashKind_) % buckets_.size(); }
-
-int TSZHash::Search(std::size_t bucket, const std::string& bytes) {
+int TSZHash::Search(std::size_t bucket, std::uint32_t hash, const std::string& bytes) {
   const TSZSubList& list = buckets_[bucket];
+  const std::vector<std::uint32_t>& hashes = hashes_[bucket];
   int probes = 0;
   int found = -1;
   for (std::size_t i = 0; i < list.size(); ++i) {
     ++probes;
-    if (list[i].key == bytes) {
+    if (hashes[i] == hash && list[i].key == bytes) {
       found = static_cast<int>(i);
       break;
     }
@@ -161,31 +161,37 @@ void TSZHash::InsertKey(std::u16string_view key) {
 
 int TSZHash::Put(std::u16string_view key, const ScriptValue& value) {
   std::string bytes = KeyBytes(key);
-  const std::size_t bucket = BucketOf(bytes);
-  const int position = Search(bucket, bytes);
+  const std::uint32_t hash = HashBytes(bytes, hashKind_);
+  const std::size_t bucket = hash % buckets_.size();
+  const int position = Search(bucket, hash, bytes);
   if (position >= 0) {
     buckets_[bucket][static_cast<std::size_t>(position)].value = value;
     return 0;
   }
   InsertKey(key);
   buckets_[bucket].push_back(TSZHashData{value, std::move(bytes)});
+  hashes_[bucket].push_back(hash);
   return 1;
 }
 
 ScriptValue* TSZHash::Find(std::u16string_view key) {
   const std::string bytes = KeyBytes(key);
-  const std::size_t bucket = BucketOf(bytes);
-  const int position = Search(bucket, bytes);
+  const std::uint32_t hash = HashBytes(bytes, hashKind_);
+  const std::size_t bucket = hash % buckets_.size();
+  const int position = Search(bucket, hash, bytes);
   return position < 0 ? nullptr : &buckets_[bucket][static_cast<std::size_t>(position)].value;
 }
 
 bool TSZHash::Remove(std::u16string_view key) {
   const std::string bytes = KeyBytes(key);
-  const std::size_t bucket = BucketOf(bytes);
-  const int position = Search(bucket, bytes);
+  const std::uint32_t hash = HashBytes(bytes, hashKind_);
+  const std::size_t bucket = hash % buckets_.size();
+  const int position = Search(bucket, hash, bytes);
   if (position < 0) return false;
   TSZSubList& list = buckets_[bucket];
   list.erase(list.begin() + position);
+  std::vector<std::uint32_t>& hashes = hashes_[bucket];
+  hashes.erase(hashes.begin() + position);
   const int listPosition = KeyListPosition(key);
   if (listPosition >= 0) keys_.erase(keys_.begin() + listPosition);
   return true;
@@ -193,6 +199,7 @@ bool TSZHash::Remove(std::u16string_view key) {
 
 void TSZHash::Clear() {
   for (TSZSubList& list : buckets_) list.clear();
+  for (std::vector<std::uint32_t>& hashes : hashes_) hashes.clear();
   std::fill(probes_.begin(), probes_.end(), 0);
   keys_.clear();
 }

@@ -65,9 +65,9 @@ class TSZHash {
 
  private:
   std::string KeyBytes(std::u16string_view key) const;
-  std::size_t BucketOf(const std::string& bytes) const;
-  // Position in the bucket, or -1; counts the probes.
-  int Search(std::size_t bucket, const std::string& bytes);
+  // Position in the bucket, or -1; counts the probes. hash is the key's full
+  // hash, which rules out nearly every other entry without comparing bytes.
+  int Search(std::size_t bucket, std::uint32_t hash, const std::string& bytes);
   int KeyListPosition(std::u16string_view key) const;
   void InsertKey(std::u16string_view key);
 
@@ -76,6 +76,10 @@ class TSZHash {
   int hashKind_;
   std::vector<std::u16string> keys_;
   std::vector<TSZSubList> buckets_;
+  // The full hash of each entry, in step with buckets_: a bucket holds many
+  // keys once a table grows past its bucket count, and comparing these is far
+  // cheaper than comparing the keys.
+  std::vector<std::vector<std::uint32_t>> hashes_;
   std::vector<int> probes_;
 };
 

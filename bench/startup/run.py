@@ -7,6 +7,12 @@ performance counter: Wine's runs on the raw monotonic clock, which this
 script reads too) and to the end of the process (the first statement ends the
 run). Medians of --runs starts of each.
 
+Each set runs twice: first while Wine's desktop process is kept running by a
+program that holds a window (the fixture) for the whole set, as it is while
+a user works, then with no other program running, so that every program that
+makes a window starts the desktop process again (about a quarter of a second
+under Wine; the window yardstick pays it too).
+
     source tools/wine-env; kobu_wine_start
     python3 bench/startup/run.py [--build build/win32] [--runs 15]
     kobu_wine_stop
@@ -52,6 +58,44 @@ def timed(command, env, log):
     return (float(found.group(1)) - begun if found else None), ended - begun
 
 
+def run_set(programs, env, log, runs):
+    for command in programs.values():  # warm the file cache and the wineserver
+        timed(command, env, log)
+    results = {}
+    for name, command in programs.items():
+        measured = [timed(command, env, log) for _ in range(runs)]
+        firsts = [first for first, _ in measured if first is not None]
+        results[name] = (statistics.median(firsts) if firsts else None, statistics.median(end for _, end in measured))
+    return results
+
+
+def report(title, results):
+    base = results["trivial"][1]
+    window = results["window"][1]
+    print(title)
+    print("%-10s %22s %22s" % ("", "to the first statement", "to the end"))
+    for name, (first, end) in results.items():
+        shown = "%7.1f ms %5.2fx %5.2fx" % (first, first / base, first / window) if first is not None else ""
+        print("%-10s %22s %7.1f ms %5.2fx %5.2fx" % (name, shown, end, end / base, end / window))
+
+
+def keep_desktop(build, env, work):
+    """Starts a program that holds a window until it is killed; answers its process."""
+    log = os.path.join(work, "keeper.log")
+    keeper = subprocess.Popen(["wine", os.path.join(build, "tests/e2e/kobu_fixture.exe"), "--log",
+                               "Z:" + log.replace("/", "\\"), "--windows", "second", "--exit-after", "900000"],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as f:
+                if "ready" in f.read():
+                    return keeper
+        time.sleep(0.05)
+    keeper.kill()
+    raise SystemExit("the fixture that keeps the desktop process did not start")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build/win32")
@@ -70,19 +114,15 @@ def main():
         "kobuc.exe": ["wine", os.path.join(args.build, "kobuc.exe"), script],
         "kobu.exe": ["wine", os.path.join(args.build, "kobu.exe"), script],
     }
-    for command in programs.values():  # warm the file cache and the wineserver
-        timed(command, env, log)
-    results = {}
-    for name, command in programs.items():
-        runs = [timed(command, env, log) for _ in range(args.runs)]
-        firsts = [first for first, _ in runs if first is not None]
-        results[name] = (statistics.median(firsts) if firsts else None, statistics.median(end for _, end in runs))
-    base = results["trivial"][1]
-    window = results["window"][1]
-    print("%-10s %22s %22s" % ("", "to the first statement", "to the end"))
-    for name, (first, end) in results.items():
-        shown = "%7.1f ms %5.2fx %5.2fx" % (first, first / base, first / window) if first is not None else ""
-        print("%-10s %22s %7.1f ms %5.2fx %5.2fx" % (name, shown, end, end / base, end / window))
+    keeper = keep_desktop(args.build, env, work)
+    try:
+        warm = run_set(programs, env, log, args.runs)
+    finally:
+        keeper.kill()
+        keeper.wait()
+    cold = run_set(programs, env, log, args.runs)
+    report("Desktop process kept running:", warm)
+    report("Desktop process started by each program:", cold)
     print("(ratios: to the trivial program's and to the window program's whole run)")
 
 

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/system_folders.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_failure.h"
 
@@ -35,12 +36,6 @@ UniqueHandle OpenForTimes(std::u16string_view path) {
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
-}
-
-Status Mci(const std::wstring& command) {
-  const MCIERROR error = mciSendStringW(command.c_str(), nullptr, 0, nullptr);
-  if (error != 0) return KOBU_FAILURE("mciSendStringW", static_cast<std::uint32_t>(error));
-  return {};
 }
 
 // The subkey names of an open key, in the registry's order.
@@ -89,7 +84,7 @@ class Win32Sound final : public SoundSystem {
     if (!open_) return false;
     wchar_t mode[64] = {};
     const std::wstring command = std::wstring(L"status ") + kAlias + L" mode";
-    if (mciSendStringW(command.c_str(), mode, 64, nullptr) != 0) return false;
+    if (Send(command, mode, 64) != 0) return false;
     return lstrcmpiW(mode, L"playing") == 0;
   }
 
@@ -167,6 +162,24 @@ class Win32Sound final : public SoundSystem {
   }
 
  private:
+  // The media player's DLL is loaded by the first sound, not at every start.
+  MCIERROR Send(const std::wstring& command, wchar_t* answer, UINT answerLength) {
+    if (!send_) {
+      if (!media_.valid()) media_ = win32::LoadSystemLibrary(L"winmm.dll");
+      send_ = win32::SystemFunction<decltype(mciSendStringW)>(media_, "mciSendStringW");
+      if (!send_) return MCIERR_DRIVER;
+    }
+    return send_(command.c_str(), answer, answerLength, nullptr);
+  }
+
+  Status Mci(const std::wstring& command) {
+    const MCIERROR error = Send(command, nullptr, 0);
+    if (error != 0) return KOBU_FAILURE("mciSendStringW", static_cast<std::uint32_t>(error));
+    return {};
+  }
+
+  win32::UniqueModule media_;
+  decltype(mciSendStringW)* send_ = nullptr;
   bool open_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/text_file.h"
 #include "engine/text_util.h"
 #include "platform/files.h"
+#include "platform/win32/system_library.h"
 #include "shell/script_selection.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/open_script_dialog.h"
@@ -63,7 +64,9 @@ void MainWindow::OnSave() {
   dialog.lpstrFile = file;
   dialog.nMaxFile = static_cast<DWORD>(std::size(file));
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (!GetSaveFileNameW(&dialog)) return;
+  const platform::win32::UniqueModule dialogs = platform::win32::LoadSystemLibrary(L"comdlg32.dll");
+  auto* const save = platform::win32::SystemFunction<decltype(GetSaveFileNameW)>(dialogs, "GetSaveFileNameW");
+  if (!save || !save(&dialog)) return;
   std::u16string path = U16(file);
   if (!HasScriptExtension(path)) path = ChangeExtension(path, u".KBS");
   if (platform::FileExists(path)) {

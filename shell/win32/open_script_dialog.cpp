@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/variables.h"
+#include "platform/win32/system_library.h"
 #include "shell/win32/wide_text.h"
 
 namespace kobu::gui {
@@ -135,7 +136,9 @@ std::optional<OpenScriptChoice> ShowOpenScriptDialog(HWND owner, Language langua
                  OFN_ENABLETEMPLATEHANDLE;
   dialog.lpfnHook = HookProcedure;
   dialog.lCustData = reinterpret_cast<LPARAM>(&state);
-  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  const platform::win32::UniqueModule dialogs = platform::win32::LoadSystemLibrary(L"comdlg32.dll");
+  auto* const open = platform::win32::SystemFunction<decltype(GetOpenFileNameW)>(dialogs, "GetOpenFileNameW");
+  if (!open || !open(&dialog)) return std::nullopt;
   return OpenScriptChoice{U16(file.data()), state.count};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "builtins/dispatch.h"
 #include "builtins/library.h"
 #include "engine/engine.h"
+#include "engine/numeric_text.h"
 #include "engine/variables.h"
 #include "platform/codepage.h"
 #include "test_host.h"
@@ -292,6 +294,58 @@ TEST_F(BuiltinTest, StoppingEndsTheCallQuietly) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// Whole numbers take a short way to their text form and numeric reading; it
+// must give what the text form and its reading give for every kind of value.
+TEST_F(BuiltinTest, NumbersReadAsTheirTextFormWouldRead) {
+  const std::u16string_view expressions[] = {
+      u"5",
+      u"-5",
+      u"0",
+      u"0.0",
+      u"0 * -1",
+      u"TRUE",
+      u"FALSE",
+      u"ASC(\"A\")",
+      u"2.5 * 2",
+      u"2.7",
+      u"-2.7",
+      u"0.1 + 0.2",
+      u"1 / 3",
+      u"2147483647 + 1",
+      u"999999999999999",
+      u"-999999999999999",
+      u"1000000000000000",
+      u"1E+20",
+      u"123456789012345.5",
+      u"\"42\"",
+      u"\" 7 \"",
+      u"\"abc\"",
+      u"EMPTY",
+  };
+  for (const std::u16string_view expression : expressions) {
+    SCOPED_TRACE(Utf8(expression));
+    Recover();
+    bool failed = false;
+    const ScriptValue value = engine.Evaluate(expression, engine.GlobalFrame, &failed);
+    ASSERT_FALSE(failed) << LastError();
+    const std::u16string text = ValueToText(value);
+    double number = 0;
+    const bool numeric = IsNumericText(text, false, true) && TryTextToNumber(text, number);
+    // GETID accepts text everywhere; the value goes in at two positions, the
+    // second of which keeps no value of its own.
+    BuiltinArgs args;
+    const std::u16string arguments = std::u16string(expression) + u", 0, " + std::u16string(expression);
+    ASSERT_TRUE(Build(LookupBuiltin(u"GETID"), arguments, args)) << LastError();
+    for (const std::size_t at : {std::size_t{0}, std::size_t{2}}) {
+      EXPECT_EQ(Utf8(args.Texts[at]), Utf8(text)) << at;
+      EXPECT_EQ(args.Numbers[at], numeric ? number : 0.0) << at;
+      EXPECT_FALSE(std::signbit(args.Numbers[at]) && args.Numbers[at] == 0) << at;
+      EXPECT_EQ(args.Integers[at], numeric ? static_cast<std::int64_t>(number) : 0) << at;
+    }
+    EXPECT_EQ(args.Values[0].Kind(), value.Kind());
+  }
+}
+
 TEST_F(BuiltinTest, Int32ArgumentsOutsideThirtyTwoBitsFailWithTheRangeError) {
   BuiltinArgs args;
   args.Integers[0] = 2147483647;
@@ -337,6 +391,79 @@ TEST_F(BuiltinTest, ALayerAboveProvidesTheOperationOfATableRow) {
   DispatchBuiltin(engine, number, u"\"x\" + \"y\"", engine.GlobalFrame, result);
   EXPECT_EQ(LastError(), "");
   EXPECT_EQ(Utf8(ValueToText(result)), "xy!");
+}
+
+// What the operation saw of each call, for the tests of the argument vectors
+// that calls share.
+struct SeenArguments {
+  int count = 0;
+  std::vector<std::string> texts;
+  std::vector<double> numbers;
+  std::vector<std::int64_t> integers;
+  bool valuesEmpty = true;
+};
+std::vector<SeenArguments>& Seen() {
+  static std::vector<SeenArguments> seen;
+  return seen;
+}
+
+void RecordArguments(BuiltinCall& call) {
+  SeenArguments seen;
+  seen.count = call.args.ArgCount;
+  for (std::size_t i = 0; i < call.args.Texts.size(); ++i) {
+    seen.texts.push_back(Utf8(call.args.Texts[i]));
+    seen.numbers.push_back(call.args.Numbers[i]);
+    seen.integers.push_back(call.args.Integers[i]);
+  }
+  seen.valuesEmpty = call.args.Values[0].IsEmpty() && call.args.Values[1].IsEmpty();
+  Seen().push_back(std::move(seen));
+  call.result = ScriptValue::Int32(call.args.ArgCount);
+}
+
+// Calls made by the engine reuse argument vectors: each call must still see
+// a vector as fresh as a new one, also a call nested in another's arguments.
+TEST_F(BuiltinTest, EveryCallSeesAFreshArgumentVector) {
+  static const BuiltinProvision kRows[] = {{u"GETID", RecordArguments}};
+  StandardLibraryOf(engine)->Provide(kRows);
+  Seen().clear();
+  const std::u16string_view calls[] = {
+      u"GETID(\"long text that needs storage of its own\", 2.5, \"x\", 4, 5)",
+      u"GETID(7)",
+      u"GETID(GETID(1, 2, 3), \"b\")",
+      u"GETID()",
+  };
+  for (const std::u16string_view text : calls) {
+    bool failed = false;
+    (void)engine.Evaluate(text, engine.GlobalFrame, &failed);
+    ASSERT_FALSE(failed) << Utf8(text) << ": " << LastError();
+  }
+  ASSERT_EQ(Seen().size(), 5u);
+  const struct {
+    int count;
+    std::vector<std::string> texts;  // the rest must be empty
+  } expected[] = {
+      {5, {"long text that needs storage of its own", "2.5", "x", "4", "5"}},
+      {1, {"7"}},
+      {3, {"1", "2", "3"}},
+      {2, {"3", "b"}},  // the inner call's result comes first
+      {0, {}},
+  };
+  for (std::size_t k = 0; k < Seen().size(); ++k) {
+    SCOPED_TRACE(k);
+    const SeenArguments& seen = Seen()[k];
+    EXPECT_EQ(seen.count, expected[k].count);
+    for (std::size_t i = 0; i < seen.texts.size(); ++i) {
+      const bool given = i < expected[k].texts.size();
+      EXPECT_EQ(seen.texts[i], given ? expected[k].texts[i] : "") << i;
+      if (!given) {
+        EXPECT_EQ(seen.numbers[i], 0) << i;
+        EXPECT_EQ(seen.integers[i], 0) << i;
+      }
+    }
+    if (expected[k].count == 0) EXPECT_TRUE(seen.valuesEmpty);
+  }
+  EXPECT_EQ(Seen()[0].numbers[1], 2.5);
+  EXPECT_EQ(Seen()[0].integers[1], 2);
 }
 
 TEST_F(BuiltinTest, OperationFailuresAreReportedWithTheirMessage) {

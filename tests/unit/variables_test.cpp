@@ -140,6 +140,31 @@ TEST(TSZHashTest, ManyKeysShareBucketsCorrectly) {
   EXPECT_EQ(table.KeyAt(4999), u"k4999");
 }
 
+// Removing from a crowded bucket must leave every other key of it findable
+// under its own value, and a key put again after its removal is new.
+TEST(TSZHashTest, RemovalsInCrowdedBucketsKeepTheRestFindable) {
+  TSZHash table;
+  const auto key = [](int i) { return std::u16string(u"key") + NumberToText(i); };
+  for (int i = 0; i < 6000; ++i) table.Put(key(i), ScriptValue::Number(i));
+  for (int i = 0; i < 6000; i += 3) ASSERT_TRUE(table.Remove(key(i))) << i;
+  EXPECT_EQ(table.Count(), 4000);
+  for (int i = 0; i < 6000; ++i) {
+    const ScriptValue* value = table.Find(key(i));
+    if (i % 3 == 0) {
+      EXPECT_EQ(value, nullptr) << i;
+    } else {
+      ASSERT_NE(value, nullptr) << i;
+      EXPECT_EQ(value->NumberValue(), i);
+    }
+  }
+  EXPECT_EQ(table.Put(key(3), ScriptValue::Number(-3)), 1);
+  EXPECT_EQ(table.Put(key(4), ScriptValue::Number(-4)), 0);
+  EXPECT_EQ(table.Find(key(4))->NumberValue(), -4);
+  table.Clear();
+  EXPECT_EQ(table.Find(key(4)), nullptr);
+  EXPECT_EQ(table.Put(key(4), ScriptValue()), 1);
+}
+
 // ---- variables and arrays
 
 TEST_F(VariablesTest, TwoDimensionalArrayIsRowMajor) {

@@ -37,7 +37,7 @@ void PrepareFrame(THensuFmt& frame, std::int32_t definition, const FunctionDefin
                   std::u16string_view module, std::size_t locals) {
   frame.base = definition;
   frame.module = std::u16string(module);
-  frame.body = FrameBody(parsed.body);
+  frame.body = FrameBody(parsed.body, parsed.forms);
   frame.variableNames.Reserve(locals);
   frame.variableValues.reserve(locals);
   frame.variableBounds.reserve(locals);

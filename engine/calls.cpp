@@ -126,6 +126,7 @@ std::shared_ptr<const FunctionDefinition> DefinitionAt(TUScript& engine, std::in
     auto last = first;
     while (last != engine.Statements.end() && *last != u"FEND") ++last;
     parsed->body = std::make_shared<const std::vector<std::u16string>>(first, last);
+    parsed->forms = std::make_shared<StatementForms>(parsed->body->size());
     entry = std::move(parsed);
   }
   return entry;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/exec_form.h"
 
 namespace kobu {
 
@@ -30,6 +31,8 @@ struct FunctionDefinition {
   // The statements after the definition up to the first one that is exactly
   // FEND: the body that every call's frame shares.
   std::shared_ptr<const std::vector<std::u16string>> body;
+  // The decoded forms of the body's statements, made as they run.
+  std::shared_ptr<StatementForms> forms;
 };
 
 // The parameters of a definition statement "FUNCTION F(A, VAR B[], C = 5)".

@@ -105,6 +105,9 @@ class TUScript {
   std::vector<std::u16string> Statements;
   std::vector<std::u16string> SourceLines;  // masked: every code unit XOR 0xAAAA
   std::vector<std::int32_t> StmtKinds;
+  // Whether function bodies keep the decoded forms of their statements
+  // (exec_form.h); off, every statement is decoded afresh each time it runs.
+  bool KeepStatementForms = true;
 
   NameList FuncNames;
   std::vector<std::int32_t> FuncEntries;  // statement number of each definition line

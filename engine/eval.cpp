@@ -11,6 +11,7 @@
 #include "engine/eval_compile.h"
 #include "engine/eval_names.h"
 #include "engine/eval_ops.h"
+#include "engine/exec_form.h"
 
 namespace kobu {
 namespace {
@@ -495,6 +496,19 @@ class DirectSink : public EvalSink {
   return sink.Running() ? machine.Finish(result) : machine.Ended();
 }
 
+// The value of an evaluation, or its error reported and the integer 0.
+ScriptValue Conclude(TUScript& engine, THensuFmt& frame, Outcome outcome, ScriptValue result, bool* failed) {
+  if (outcome == Outcome::Done) return result;
+  if (failed) *failed = true;
+  if (outcome == Outcome::Error || outcome == Outcome::TooDeep) {
+    MsgId id = outcome == Outcome::TooDeep ? MsgId::EvalNestedTooDeeply
+               : engine.CheckMode          ? MsgId::EvalExpressionWrong
+                                           : MsgId::EvalTypeOrOverflow;
+    engine.ReportError(engine.Msg(id), &frame);
+  }
+  return ScriptValue::Int32(0);
+}
+
 }  // namespace
 
 ScriptValue TUScript::Evaluate(std::u16string_view text, THensuFmt& frame, bool* failed) {
@@ -520,15 +534,15 @@ ScriptValue TUScript::Evaluate(std::u16string_view text, THensuFmt& frame, bool*
 
   ScriptValue result;
   const Outcome outcome = code ? RunStored(*this, frame, *code, result) : RunDirect(*this, frame, text, result);
-  if (outcome == Outcome::Done) return result;
-  if (failed) *failed = true;
-  if (outcome == Outcome::Error || outcome == Outcome::TooDeep) {
-    MsgId id = outcome == Outcome::TooDeep ? MsgId::EvalNestedTooDeeply
-               : CheckMode                 ? MsgId::EvalExpressionWrong
-                                           : MsgId::EvalTypeOrOverflow;
-    ReportError(Msg(id), &frame);
-  }
-  return ScriptValue::Int32(0);
+  return Conclude(*this, frame, outcome, std::move(result), failed);
+}
+
+ScriptValue EvaluateForm(TUScript& engine, THensuFmt& frame, const FormExpression& expression, bool* failed) {
+  if (!expression.code) return engine.Evaluate(expression.text, frame, failed);
+  if (failed) *failed = false;
+  ScriptValue result;
+  const Outcome outcome = RunStored(engine, frame, *expression.code, result);
+  return Conclude(engine, frame, outcome, std::move(result), failed);
 }
 
 std::u16string TUScript::EvaluateAtLoad(std::u16string_view text) {

@@ -53,15 +53,6 @@ constexpr std::array<KindWord, 14> kKindWords{{
     {u"COM_ERR_RET", kComErrorMode},
 }};
 
-StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
-  const std::u16string_view word = FirstWord(text);
-  for (const KindWord& entry : kKindWords) {
-    if (entry.word == word) return entry.kind;
-  }
-  if (QuotedPos(u"=", text, /*parenAware=*/true) > 0) return kAssignment;
-  return IsMemberPath(engine, frame, text) ? kMemberCall : kCallStatement;
-}
-
 // The compiled form of an assignment target that is one simple name: its
 // EvalName carries the slot hint, so that a loop assigning the same variable
 // finds it without a lookup by name. Null for any other target.
@@ -77,11 +68,20 @@ EvalName* SimpleTarget(TUScript& engine, THensuFmt& frame, std::u16string_view t
     // No room left in the cache: the hint would die with this call.
     if (compiled) return nullptr;
   }
-  if (code->code.size() != 1 || code->code[0].op != EvalOp::PushName || code->code[0].flags != 0 ||
-      code->names.size() != 1 || code->names[0].nameClass != NameClass::Simple) {
-    return nullptr;
+  return SimpleNameOf(*code);
+}
+
+// Writes an assignment's value: to a simple name through its compiled form
+// (the stored one, or one from the expression cache), else by path.
+void Assign(TUScript& engine, THensuFmt& frame, std::u16string_view target, EvalName* simple, ScriptValue value) {
+  if (!simple) simple = SimpleTarget(engine, frame, target);
+  if (simple) {
+    WriteExpressionName(engine, frame, *simple, std::move(value));
+  } else if (IsMemberPath(engine, frame, target)) {
+    engine.ComPut(target, value, frame);
+  } else {
+    engine.SetValue(target, value, /*flat=*/false, /*noAutoDeclare=*/false, frame);
   }
-  return &code->names[0];
 }
 
 void ExecuteAssignment(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
@@ -91,13 +91,15 @@ void ExecuteAssignment(TUScript& engine, THensuFmt& frame, std::u16string_view t
   bool failed = false;
   ScriptValue value = engine.Evaluate(text.substr(pos), frame, &failed);
   if (failed || engine.RunFailed) return;
-  if (EvalName* name = SimpleTarget(engine, frame, target)) {
-    WriteExpressionName(engine, frame, *name, std::move(value));
-  } else if (IsMemberPath(engine, frame, target)) {
-    engine.ComPut(target, value, frame);
-  } else {
-    engine.SetValue(target, value, /*flat=*/false, /*noAutoDeclare=*/false, frame);
-  }
+  Assign(engine, frame, target, nullptr, std::move(value));
+}
+
+void ExecuteAssignment(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
+  bool failed = false;
+  ScriptValue value = EvaluateForm(engine, frame, form.expressions[0], &failed);
+  if (failed || engine.RunFailed) return;
+  EvalName* simple = form.expressions.size() > 1 ? SimpleNameOf(*form.expressions[1].code) : nullptr;
+  Assign(engine, frame, form.target, simple, std::move(value));
 }
 
 void ExecuteCall(TUScript& engine, THensuFmt& frame, std::u16string_view callText, bool threadFlag, bool callFlag) {
@@ -108,31 +110,24 @@ void ExecuteCall(TUScript& engine, THensuFmt& frame, std::u16string_view callTex
 // BREAK [n] and CONTINUE [n]. The syntax check rejects counts beyond the
 // enclosing loops; a program that skipped it gets the same message here
 // instead of a count that no loop would ever consume.
-void ExecuteBreakOrContinue(TUScript& engine, THensuFmt& frame, std::u16string_view text, bool isBreak) {
-  const std::u16string_view rest = RestAfterFirstWord(text);
-  std::int32_t levels = 1;
+void ExecuteBreakOrContinue(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
+  const bool isBreak = form.kind == FormKind::Break;
   const MsgId countWrong = isBreak ? MsgId::ExecBreakCountWrong : MsgId::ExecContinueCountWrong;
-  if (!rest.empty()) {
-    double number = 0;
-    if (!TryTextToNumber(rest, number) || number < 1 || number != std::floor(number) || number > 1e9) {
-      engine.ReportError(engine.Msg(countWrong), &frame);
-      return;
-    }
-    levels = static_cast<std::int32_t>(number);
+  if (form.malformed) {
+    engine.ReportError(engine.Msg(countWrong), &frame);
+    return;
   }
   if (frame.loopStack.empty()) {
     engine.ReportError(engine.Msg(isBreak ? MsgId::ExecBreakOutsideLoop : MsgId::ExecContinueOutsideLoop), &frame);
     return;
   }
-  if (static_cast<std::size_t>(levels) > frame.loopStack.size()) {
+  const auto levels = static_cast<std::size_t>(form.levels);
+  if (levels > frame.loopStack.size()) {
     engine.ReportError(engine.Msg(countWrong), &frame);
     return;
   }
-  if (!LeaveTryBlocksOfLoop(engine, frame,
-                            frame.loopStack[frame.loopStack.size() - static_cast<std::size_t>(levels)])) {
-    return;
-  }
-  (isBreak ? frame.breakCount : frame.continueCount) = levels;
+  if (!LeaveTryBlocksOfLoop(engine, frame, frame.loopStack[frame.loopStack.size() - levels])) return;
+  (isBreak ? frame.breakCount : frame.continueCount) = form.levels;
 }
 
 void ExecuteWith(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
@@ -165,9 +160,9 @@ void ExecuteComErrorMode(TUScript& engine, std::u16string_view text) {
   }
 }
 
-void ExecutePrint(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+void ExecutePrint(TUScript& engine, THensuFmt& frame, const FormExpression& expression) {
   bool failed = false;
-  const ScriptValue value = engine.Evaluate(RestAfterFirstWord(text), frame, &failed);
+  const ScriptValue value = EvaluateForm(engine, frame, expression, &failed);
   if (failed || engine.StopLevel > 0 || engine.RunFailed) return;
   // From a script thread Print hands the line to the main thread.
   engine.Print(ValueToText(value));
@@ -225,9 +220,15 @@ void DispatchKind(TUScript& engine, THensuFmt& frame, std::int32_t kind, std::u1
       engine.ExecuteHashTbl(RestAfterFirstWord(text), frame);
       break;
     case kBreak:
-    case kContinue:
-      ExecuteBreakOrContinue(engine, frame, text, kind == kBreak);
+    case kContinue: {
+      // Reached from the text path only (an IF's THEN part, EVAL).
+      StatementForm form;
+      form.kind = kind == kBreak ? FormKind::Break : FormKind::Continue;
+      form.text = text;
+      DecodeLevels(form);
+      ExecuteBreakOrContinue(engine, frame, form);
       break;
+    }
     case kExit:
       engine.RunPendingFinally(frame);
       frame.exitFlag = true;
@@ -261,7 +262,72 @@ void Guarded(TUScript& engine, THensuFmt& frame, Action&& action) {
   }
 }
 
+void RunForm(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
+  switch (form.kind) {
+    case FormKind::Nothing:
+      break;
+    case FormKind::Text:
+      engine.ExecuteText(form.text, frame, false);
+      break;
+    case FormKind::Dispatch:
+      Guarded(engine, frame, [&] { DispatchKind(engine, frame, form.dispatchKind, form.text); });
+      break;
+    case FormKind::Assign:
+      Guarded(engine, frame, [&] { ExecuteAssignment(engine, frame, form); });
+      break;
+    case FormKind::Print:
+      Guarded(engine, frame, [&] { ExecutePrint(engine, frame, form.expressions[0]); });
+      break;
+    case FormKind::Break:
+    case FormKind::Continue:
+      Guarded(engine, frame, [&] { ExecuteBreakOrContinue(engine, frame, form); });
+      break;
+    case FormKind::IfLine:
+      ExecuteSingleLineIf(engine, frame, form);
+      break;
+    case FormKind::IfBlock:
+      ExecuteIfBlock(engine, frame, form);
+      break;
+    case FormKind::For:
+      ExecuteFor(engine, frame, form);
+      break;
+    case FormKind::While:
+      ExecuteWhile(engine, frame, form);
+      break;
+    case FormKind::Repeat:
+      ExecuteRepeat(engine, frame, form);
+      break;
+    case FormKind::Select:
+      ExecuteSelect(engine, frame, form);
+      break;
+    case FormKind::Try:
+      Guarded(engine, frame, [&] { ExecuteTry(engine, frame, form.tryEntry); });
+      break;
+    case FormKind::Finally:
+    case FormKind::Except:
+      Guarded(engine, frame, [&] { ExecuteHandlerMarker(engine, frame, form.kind == FormKind::Except); });
+      break;
+  }
+}
+
 }  // namespace
+
+StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
+  const std::u16string_view word = FirstWord(text);
+  for (const KindWord& entry : kKindWords) {
+    if (entry.word == word) return entry.kind;
+  }
+  if (QuotedPos(u"=", text, /*parenAware=*/true) > 0) return kAssignment;
+  return IsMemberPath(engine, frame, text) ? kMemberCall : kCallStatement;
+}
+
+EvalName* SimpleNameOf(CompiledExpression& code) {
+  if (code.code.size() != 1 || code.code[0].op != EvalOp::PushName || code.code[0].flags != 0 ||
+      code.names.size() != 1 || code.names[0].nameClass != NameClass::Simple) {
+    return nullptr;
+  }
+  return &code.names[0];
+}
 
 bool TimeSlice(TUScript& engine, THensuFmt& frame) {
   ExecutionContext& context = engine.Context();
@@ -315,49 +381,8 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
     return;
   }
 
-  const std::u16string_view text = frame.body[static_cast<std::size_t>(frame.pc)];
-  const std::int64_t index = static_cast<std::int64_t>(frame.base) + frame.pc;
-  const std::int32_t kind =
-      index >= 0 && static_cast<std::size_t>(index) < StmtKinds.size() ? StmtKinds[static_cast<std::size_t>(index)] : 0;
-  if (kind >= kAssignment && kind <= kComErrorMode) {
-    Guarded(*this, frame, [&] { DispatchKind(*this, frame, kind, text); });
-  } else if (text.empty()) {
-    // Declarations handled at load leave empty statements behind.
-  } else if (marker::IsMarked(text)) {
-    switch (marker::Code(text)) {
-      case marker::Code(marker::kIf):
-        ExecuteSingleLineIf(*this, frame, text);
-        break;
-      case marker::Code(marker::kIfb):
-        ExecuteIfBlock(*this, frame);
-        break;
-      case marker::Code(marker::kFor):
-        ExecuteFor(*this, frame, text);
-        break;
-      case marker::Code(marker::kWhile):
-        ExecuteWhile(*this, frame, text);
-        break;
-      case marker::Code(marker::kRepeat):
-        ExecuteRepeat(*this, frame, text);
-        break;
-      case marker::Code(marker::kSelect):
-        ExecuteSelect(*this, frame, text);
-        break;
-      case marker::Code(marker::kTry):
-      case marker::Code(marker::kFinally):
-      case marker::Code(marker::kExcept):
-      case marker::Code(marker::kEndTry):
-        ExecuteText(text, frame, false);
-        break;
-      default:
-        // Closing statements (ENDIF, ELSE, NEXT, WEND, UNTIL, SELEND, CASE,
-        // DEFAULT) are stepped over by their block heads and do nothing when
-        // control lands on them.
-        break;
-    }
-  } else {
-    ExecuteText(text, frame, false);
-  }
+  std::optional<StatementForm> scratch;
+  RunForm(*this, frame, FormAt(*this, frame, frame.pc, scratch));
   ++frame.pc;
 }
 
@@ -378,7 +403,7 @@ void TUScript::ExecuteText(std::u16string_view text, THensuFmt& frame, bool noCa
   Guarded(*this, frame, [&] {
     const std::u16string_view word = FirstWord(text);
     if (word == u"PRINT") {
-      ExecutePrint(*this, frame, text);
+      ExecutePrint(*this, frame, FormExpression{RestAfterFirstWord(text), nullptr});
     } else if (word == u"THREAD") {
       ExecuteCall(*this, frame, RestAfterFirstWord(text), /*threadFlag=*/true, false);
     } else if (word == u"DEF_DLL") {

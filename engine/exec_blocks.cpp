@@ -35,15 +35,6 @@ class LoopScope {
   THensuFmt& frame_;
 };
 
-// The partner at a distance from the head, when it lies inside the body.
-std::optional<std::int32_t> Partner(const THensuFmt& frame, std::int32_t head, std::u16string_view field) {
-  const std::optional<std::int32_t> distance = ParseDistance(field);
-  if (!distance || *distance <= 0) return std::nullopt;
-  const std::int64_t position = static_cast<std::int64_t>(head) + *distance;
-  if (position >= static_cast<std::int64_t>(frame.body.size())) return std::nullopt;
-  return static_cast<std::int32_t>(position);
-}
-
 void ReportWithPrefix(TUScript& engine, THensuFmt& frame, MsgId prefix, MsgId message) {
   std::u16string text(engine.Msg(prefix));
   text += engine.Msg(message);
@@ -53,10 +44,10 @@ void ReportWithPrefix(TUScript& engine, THensuFmt& frame, MsgId prefix, MsgId me
 // Evaluates a condition at the frame's current pc. nullopt when the
 // evaluation failed (already reported, or a TRY handler moved pc) or the value
 // has no truth (reported here after the handler's name).
-std::optional<bool> EvaluateCondition(TUScript& engine, THensuFmt& frame, std::u16string_view condition,
+std::optional<bool> EvaluateCondition(TUScript& engine, THensuFmt& frame, const FormExpression& condition,
                                       MsgId handlerName) {
   bool failed = false;
-  const ScriptValue value = engine.Evaluate(condition, frame, &failed);
+  const ScriptValue value = EvaluateForm(engine, frame, condition, &failed);
   if (failed || engine.RunFailed) return std::nullopt;
   const std::optional<bool> truth = ConditionTruth(value);
   if (!truth) ReportWithPrefix(engine, frame, handlerName, MsgId::ExecConditionNotNumeric);
@@ -186,127 +177,95 @@ RangeEnd RunRange(TUScript& engine, THensuFmt& frame, std::int32_t from, std::in
   return frame.pc == to ? RangeEnd::Done : RangeEnd::Left;
 }
 
-void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   GuardedBlock(engine, frame, MsgId::ExecIfFailure, [&] {
-    const std::u16string_view form = text.substr(3);
-    const std::size_t thenMarker = QuotedPos(marker::kIf, form);
-    if (thenMarker == 0) {
+    if (form.malformed) {
       ReportWithPrefix(engine, frame, MsgId::ExecIfFailure, MsgId::BlockThenSyntax);
       return;
     }
-    const std::u16string_view condition = form.substr(0, thenMarker - 1);
-    std::u16string_view thenPart = form.substr(thenMarker + 1);
-    std::u16string_view elsePart;
-    bool hasElse = false;
-    if (const std::size_t elseMarker = QuotedPos(marker::kElse, thenPart); elseMarker > 0) {
-      elsePart = thenPart.substr(elseMarker + 1);
-      thenPart = thenPart.substr(0, elseMarker - 1);
-      hasElse = true;
-    }
     const std::int32_t head = frame.pc;
-    const std::optional<bool> truth = EvaluateCondition(engine, frame, condition, MsgId::ExecIfFailure);
+    const std::optional<bool> truth = EvaluateCondition(engine, frame, form.expressions[0], MsgId::ExecIfFailure);
     if (!truth) return;
     if (*truth) {
-      engine.ExecuteText(thenPart, frame, /*noCache=*/true);
-    } else if (hasElse && frame.pc == head) {
-      engine.ExecuteText(elsePart, frame, /*noCache=*/true);
+      engine.ExecuteText(form.thenPart, frame, /*noCache=*/true);
+    } else if (form.hasElse && frame.pc == head) {
+      engine.ExecuteText(form.elsePart, frame, /*noCache=*/true);
     }
   });
 }
 
-void ExecuteIfBlock(TUScript& engine, THensuFmt& frame) {
+void ExecuteIfBlock(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   GuardedBlock(engine, frame, MsgId::ExecIfbFailure, [&] {
     std::int32_t current = frame.pc;
+    std::optional<StatementForm> scratch;
+    const StatementForm* part = &form;
     for (;;) {
       // The IFB itself, then each ELSEIF in turn: the same form.
-      const std::u16string_view text = frame.body[static_cast<std::size_t>(current)];
-      const FieldList fields = marker::Is(text, marker::kIfb) ? SplitFields(text.substr(3)) : FieldList{};
-      const std::optional<std::int32_t> endif = fields.size() == 4 ? Partner(frame, current, fields[3]) : std::nullopt;
-      if (!endif) {
+      if (part->malformed || part->kind != FormKind::IfBlock) {
         engine.ReportError(engine.Msg(MsgId::BlockIfbFailure), &frame);
         return;
       }
-      const std::optional<std::int32_t> elseIf = Partner(frame, current, fields[1]);
-      const std::optional<std::int32_t> elsePart = Partner(frame, current, fields[2]);
+      const std::int32_t elseIf = part->jump[0];
+      const std::int32_t elsePart = part->jump[1];
+      const std::int32_t endif = part->jump[2];
       frame.pc = current;
-      const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecIfbFailure);
+      const std::optional<bool> truth = EvaluateCondition(engine, frame, part->expressions[0], MsgId::ExecIfbFailure);
       if (!truth) return;
       std::int32_t from = -1;
-      std::int32_t to = *endif;
+      std::int32_t to = endif;
       if (*truth) {
         from = current + 1;
-        to = elseIf ? *elseIf : elsePart ? *elsePart : *endif;
-      } else if (elseIf) {
-        current = *elseIf;
+        to = elseIf >= 0 ? elseIf : elsePart >= 0 ? elsePart : endif;
+      } else if (elseIf >= 0) {
+        current = elseIf;
+        part = &FormAt(engine, frame, current, scratch);
         continue;
-      } else if (elsePart) {
-        from = *elsePart + 1;
+      } else if (elsePart >= 0) {
+        from = elsePart + 1;
       }
       if (from >= 0) {
         const RangeEnd end = RunRange(engine, frame, from, to);
         if (end == RangeEnd::Left) --frame.pc;
         if (end != RangeEnd::Done) return;
       }
-      frame.pc = *endif;
+      frame.pc = endif;
       return;
     }
   });
 }
 
-void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+void ExecuteSelect(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   GuardedBlock(engine, frame, MsgId::ExecSelectFailure, [&] {
-    struct Clause {
-      std::int32_t position;
-      std::u16string_view list;  // the CASE expression; empty for DEFAULT and SELEND
-      bool isCase;
-    };
-    const std::int32_t head = frame.pc;
-    const FieldList fields = SplitFields(text.substr(3));
-    std::vector<Clause> clauses;
-    std::optional<std::int32_t> defaultPart;
-    std::int32_t selend = -1;  // -1: the form has no valid SELEND
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-      const std::size_t comma = fields[i].find(u',');
-      const std::optional<std::int32_t> position =
-          comma == std::u16string_view::npos ? std::nullopt : Partner(frame, head, fields[i].substr(0, comma));
-      if (!position) {
-        selend = -1;
-        break;
-      }
-      const std::u16string_view rest = TrimBlanks(fields[i].substr(comma + 1));
-      if (rest == u"SELEND" && i + 1 == fields.size()) {
-        selend = *position;
-      } else if (rest == u"DEFAULT") {
-        defaultPart = position;
-        clauses.push_back({*position, {}, false});
-      } else {
-        clauses.push_back({*position, rest, true});
-      }
-    }
-    if (selend < 0) {
+    if (form.malformed) {
       engine.ReportError(engine.Msg(MsgId::BlockSelectFailure), &frame);
       return;
     }
+    const std::int32_t selend = form.jump[0];
     bool failed = false;
-    const ScriptValue selector = PrepareSelectValue(engine, engine.Evaluate(fields[0], frame, &failed));
+    const ScriptValue selector = PrepareSelectValue(engine, EvaluateForm(engine, frame, form.expressions[0], &failed));
     if (failed || engine.RunFailed) return;
 
     std::optional<std::int32_t> chosen;
-    for (const Clause& clause : clauses) {
-      if (!clause.isCase) continue;
+    for (const StatementForm::Clause& clause : form.clauses) {
+      if (clause.expression < 0) continue;  // DEFAULT
       frame.pc = clause.position;
-      const ScriptValue candidate = engine.Evaluate(clause.list, frame, &failed);
+      const ScriptValue candidate =
+          EvaluateForm(engine, frame, form.expressions[static_cast<std::size_t>(clause.expression)], &failed);
       if (failed || engine.RunFailed) return;
       if (SelectMatches(selector, PrepareSelectValue(engine, candidate))) {
         chosen = clause.position;
         break;
       }
     }
-    if (!chosen) chosen = defaultPart;
+    if (!chosen) {
+      for (const StatementForm::Clause& clause : form.clauses) {
+        if (clause.expression < 0) chosen = clause.position;  // the last DEFAULT, as written
+      }
+    }
     if (chosen) {
       // No fall-through: the clause ends at the next CASE, DEFAULT or SELEND.
       std::int32_t to = selend;
-      for (const Clause& clause : clauses) {
+      for (const StatementForm::Clause& clause : form.clauses) {
         if (clause.position > *chosen && clause.position < to) to = clause.position;
       }
       const RangeEnd end = RunRange(engine, frame, *chosen + 1, to);
@@ -317,26 +276,24 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text)
   });
 }
 
-void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+void ExecuteFor(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   GuardedBlock(engine, frame, MsgId::ExecForFailure, [&] {
-    const std::int32_t head = frame.pc;
-    const FieldList fields = SplitFields(text.substr(3));
-    const std::optional<std::int32_t> next = fields.size() == 5 ? Partner(frame, head, fields[4]) : std::nullopt;
-    const std::u16string_view variable = fields.empty() ? std::u16string_view() : TrimBlanks(fields[0]);
-    if (!next || variable.empty()) {
+    if (form.malformed) {
       engine.ReportError(engine.Msg(MsgId::BlockForFailure), &frame);
       return;
     }
-    const std::int32_t closing = *next;
+    const std::int32_t head = frame.pc;
+    const std::u16string_view variable = form.target;
+    const std::int32_t closing = form.jump[0];
     LoopScope loop(frame, head);
     bool failed = false;
-    const ScriptValue start = engine.Evaluate(fields[1], frame, &failed);
+    const ScriptValue start = EvaluateForm(engine, frame, form.expressions[0], &failed);
     if (failed || engine.RunFailed) return;
     engine.SetValue(variable, start, /*flat=*/false, /*noAutoDeclare=*/false, frame);
     if (engine.RunFailed) return;
-    const ScriptValue limitValue = engine.Evaluate(fields[2], frame, &failed);
+    const ScriptValue limitValue = EvaluateForm(engine, frame, form.expressions[1], &failed);
     if (failed || engine.RunFailed) return;
-    const ScriptValue stepValue = engine.Evaluate(fields[3], frame, &failed);
+    const ScriptValue stepValue = EvaluateForm(engine, frame, form.expressions[2], &failed);
     if (failed || engine.RunFailed) return;
     double startNumber = 0;
     double limit = 0;
@@ -374,61 +331,59 @@ void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
   });
 }
 
-void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+void ExecuteWhile(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   GuardedBlock(engine, frame, MsgId::ExecWhileFailure, [&] {
-    const std::int32_t head = frame.pc;
-    const FieldList fields = SplitFields(text.substr(3));
-    const std::optional<std::int32_t> wend = fields.size() == 2 ? Partner(frame, head, fields[1]) : std::nullopt;
-    if (!wend) {
+    if (form.malformed) {
       engine.ReportError(engine.Msg(MsgId::BlockWhileFailure), &frame);
       return;
     }
+    const std::int32_t head = frame.pc;
+    const std::int32_t wend = form.jump[0];
     LoopScope loop(frame, head);
     for (;;) {
       frame.pc = head;
-      const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecWhileFailure);
+      const std::optional<bool> truth = EvaluateCondition(engine, frame, form.expressions[0], MsgId::ExecWhileFailure);
       if (!truth) return;
       if (!*truth) break;
-      const RangeEnd end = RunRange(engine, frame, head + 1, *wend);
+      const RangeEnd end = RunRange(engine, frame, head + 1, wend);
       if (end == RangeEnd::Left) {
         --frame.pc;
         return;
       }
-      if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, *wend)) return;
+      if (end == RangeEnd::Stopped && !ConsumeLoopCount(engine, frame, head, wend)) return;
       if (!TimeSlice(engine, frame)) return;
     }
-    frame.pc = *wend;
+    frame.pc = wend;
   });
 }
 
-void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+void ExecuteRepeat(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   GuardedBlock(engine, frame, MsgId::ExecRepeatFailure, [&] {
-    const std::int32_t head = frame.pc;
-    const FieldList fields = SplitFields(text.substr(3));
-    const std::optional<std::int32_t> until = fields.size() == 2 ? Partner(frame, head, fields[1]) : std::nullopt;
-    if (!until) {
+    if (form.malformed) {
       engine.ReportError(engine.Msg(MsgId::BlockRepeatFailure), &frame);
       return;
     }
+    const std::int32_t head = frame.pc;
+    const std::int32_t until = form.jump[0];
     LoopScope loop(frame, head);
     for (;;) {
-      const RangeEnd end = RunRange(engine, frame, head + 1, *until);
+      const RangeEnd end = RunRange(engine, frame, head + 1, until);
       if (end == RangeEnd::Left) {
         --frame.pc;
         return;
       }
       if (end == RangeEnd::Stopped) {
         // After CONTINUE the body starts again without testing UNTIL.
-        if (ConsumeLoopCount(engine, frame, head, *until) && TimeSlice(engine, frame)) continue;
+        if (ConsumeLoopCount(engine, frame, head, until) && TimeSlice(engine, frame)) continue;
         return;
       }
-      frame.pc = *until;
-      const std::optional<bool> truth = EvaluateCondition(engine, frame, fields[0], MsgId::ExecRepeatFailure);
+      frame.pc = until;
+      const std::optional<bool> truth = EvaluateCondition(engine, frame, form.expressions[0], MsgId::ExecRepeatFailure);
       if (!truth) return;
       if (*truth) break;
       if (!TimeSlice(engine, frame)) return;
     }
-    frame.pc = *until;
+    frame.pc = until;
   });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/exec_form.h"
 
 namespace kobu {
 
@@ -34,24 +35,19 @@ enum StatementKind : std::int32_t {
   kComErrorMode = 13,
 };
 
-// One entry of a frame's TRY stack. The frame keeps it as text ("pc k a b"),
-// as the TRY statement's own fields.
-struct TryEntry {
-  std::int32_t pc = 0;            // the TRY statement
-  std::int32_t kind = 0;          // 0 FINALLY, 1 EXCEPT
-  std::int32_t toHandler = 0;     // TRY to FINALLY/EXCEPT
-  std::int32_t handlerToEnd = 0;  // FINALLY/EXCEPT to ENDTRY
+// What a simple statement is, by its first word or its shape.
+StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text);
 
-  std::int32_t Handler() const { return pc + toHandler; }
-  std::int32_t EndTry() const { return Handler() + handlerToEnd; }
-  std::string Format() const;
-  static std::optional<TryEntry> Parse(std::string_view text);
-};
-inline constexpr std::int32_t kTryFinally = 0;
-inline constexpr std::int32_t kTryExcept = 1;
+// BREAK n / CONTINUE n: reads the level count of form.text into form.levels;
+// malformed when it is no whole number from 1.
+void DecodeLevels(StatementForm& form);
 
-// The fields of a TRY statement "6~ k a b" at pc; nullopt when malformed.
-std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t pc);
+// The name of code compiled from a target that is one simple name, or null.
+EvalName* SimpleNameOf(CompiledExpression& code);
+
+// The fields of a TRY statement "6~ k a b" at pc of a body of bodySize
+// statements; nullopt when malformed or when its partners lie outside the body.
+std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t pc, std::size_t bodySize);
 
 // How a run of statements ended.
 enum class RangeEnd {
@@ -120,15 +116,18 @@ void ReportException(TUScript& engine, THensuFmt& frame, std::u16string_view pre
 // statement when the block ran to its end, or on the statement before the one
 // where control went when it left early, so that ExecuteStatement's step of
 // one lands on the right statement.
-void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, std::u16string_view text);
-void ExecuteIfBlock(TUScript& engine, THensuFmt& frame);
-void ExecuteSelect(TUScript& engine, THensuFmt& frame, std::u16string_view text);
-void ExecuteFor(TUScript& engine, THensuFmt& frame, std::u16string_view text);
-void ExecuteWhile(TUScript& engine, THensuFmt& frame, std::u16string_view text);
-void ExecuteRepeat(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, const StatementForm& form);
+void ExecuteIfBlock(TUScript& engine, THensuFmt& frame, const StatementForm& form);
+void ExecuteSelect(TUScript& engine, THensuFmt& frame, const StatementForm& form);
+void ExecuteFor(TUScript& engine, THensuFmt& frame, const StatementForm& form);
+void ExecuteWhile(TUScript& engine, THensuFmt& frame, const StatementForm& form);
+void ExecuteRepeat(TUScript& engine, THensuFmt& frame, const StatementForm& form);
 
 // TRY at run time (exec_try.cpp).
 void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view text);
+// TRY with its decoded entry (nullopt: malformed); FINALLY or EXCEPT reached in normal flow.
+void ExecuteTry(TUScript& engine, THensuFmt& frame, const std::optional<TryEntry>& entry);
+void ExecuteHandlerMarker(TUScript& engine, THensuFmt& frame, bool isExcept);
 // BREAK n / CONTINUE n: the TRY blocks inside the loops being left are closed
 // first, running their FINALLY bodies. Answers false when a FINALLY body ended
 // the unwinding itself (a failure, or an error that a TRY further out took).

@@ -6,9 +6,6 @@
 // whoever moves control: the error reporter (HandleErrorByTry), EXIT and stop
 // (RunPendingFinally), BREAK and CONTINUE (LeaveTryBlocksOfLoop).
 
-#include <charconv>
-#include <cstdio>
-
 #include "engine/block_markers.h"
 #include "engine/exec_internal.h"
 #include "engine/text_util.h"
@@ -19,7 +16,7 @@ namespace {
 
 std::optional<TryEntry> PopTryEntry(THensuFmt& frame) {
   if (frame.tryStack.empty()) return std::nullopt;
-  std::optional<TryEntry> entry = TryEntry::Parse(frame.tryStack.back());
+  const TryEntry entry = frame.tryStack.back();
   frame.tryStack.pop_back();
   return entry;
 }
@@ -38,33 +35,9 @@ RangeEnd RunHandlerBody(TUScript& engine, THensuFmt& frame, const TryEntry& entr
   return RunRange(engine, frame, entry.Handler() + 1, end);
 }
 
-bool ParseInt(std::string_view& text, std::int32_t& value) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc()) return false;
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-  return true;
-}
-
 }  // namespace
 
-std::string TryEntry::Format() const {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%d %d %d %d", static_cast<int>(pc), static_cast<int>(kind),
-                static_cast<int>(toHandler), static_cast<int>(handlerToEnd));
-  return buffer;
-}
-
-std::optional<TryEntry> TryEntry::Parse(std::string_view text) {
-  TryEntry entry;
-  if (!ParseInt(text, entry.pc) || !ParseInt(text, entry.kind) || !ParseInt(text, entry.toHandler) ||
-      !ParseInt(text, entry.handlerToEnd)) {
-    return std::nullopt;
-  }
-  return entry;
-}
-
-std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t pc) {
+std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t pc, std::size_t bodySize) {
   std::u16string fields(RestAfterFirstWord(text));
   TryEntry entry;
   entry.pc = pc;
@@ -75,25 +48,24 @@ std::optional<TryEntry> ParseTryStatement(std::u16string_view text, std::int32_t
     *target = *number;
   }
   if (!TrimBlanks(fields).empty() || (entry.kind != kTryFinally && entry.kind != kTryExcept)) return std::nullopt;
+  if (entry.toHandler <= 0 || entry.handlerToEnd <= 0 || entry.EndTry() >= static_cast<std::int64_t>(bodySize)) {
+    return std::nullopt;
+  }
   return entry;
 }
 
-void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
-  const std::u16string_view word = FirstWord(text);
-  if (word == marker::kTry) {
-    const std::optional<TryEntry> entry = ParseTryStatement(text, frame.pc);
-    if (!entry || entry->toHandler <= 0 || entry->handlerToEnd <= 0 ||
-        entry->EndTry() >= static_cast<std::int32_t>(frame.body.size())) {
-      engine.ReportError(engine.Msg(MsgId::BlockTryFailure), &frame);
-      return;
-    }
-    frame.tryStack.push_back(entry->Format());
-    frame.tryMessage.clear();
-    frame.tryLine.clear();
-    if (entry->kind == kTryExcept) ++frame.activeExceptCount;
+void ExecuteTry(TUScript& engine, THensuFmt& frame, const std::optional<TryEntry>& entry) {
+  if (!entry) {
+    engine.ReportError(engine.Msg(MsgId::BlockTryFailure), &frame);
     return;
   }
-  const bool isExcept = word == marker::kExcept;
+  frame.tryStack.push_back(*entry);
+  frame.tryMessage.clear();
+  frame.tryLine.clear();
+  if (entry->kind == kTryExcept) ++frame.activeExceptCount;
+}
+
+void ExecuteHandlerMarker(TUScript& engine, THensuFmt& frame, bool isExcept) {
   const std::optional<TryEntry> entry = PopTryEntry(frame);
   if (!entry || entry->kind != (isExcept ? kTryExcept : kTryFinally)) {
     engine.ReportError(engine.Msg(isExcept ? MsgId::ExecExceptMismatch : MsgId::ExecFinallyMismatch), &frame);
@@ -105,6 +77,15 @@ void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view te
     frame.pc = entry->EndTry() - 1;
   }
   // A FINALLY body simply runs on.
+}
+
+void ExecuteTryMarker(TUScript& engine, THensuFmt& frame, std::u16string_view text) {
+  const std::u16string_view word = FirstWord(text);
+  if (word != marker::kTry) {
+    ExecuteHandlerMarker(engine, frame, word == marker::kExcept);
+    return;
+  }
+  ExecuteTry(engine, frame, ParseTryStatement(text, frame.pc, frame.body.size()));
 }
 
 void TUScript::RunPendingFinally(THensuFmt& frame) {
@@ -126,10 +107,8 @@ void TUScript::RunPendingFinally(THensuFmt& frame) {
 bool LeaveTryBlocksOfLoop(TUScript& engine, THensuFmt& frame, std::int32_t loopHead) {
   const std::int32_t pc = frame.pc;
   while (!frame.tryStack.empty()) {
-    const std::optional<TryEntry> peek = TryEntry::Parse(frame.tryStack.back());
-    if (peek && peek->pc <= loopHead) break;  // this TRY encloses the loop
+    if (frame.tryStack.back().pc <= loopHead) break;  // this TRY encloses the loop
     const std::optional<TryEntry> entry = PopTryEntry(frame);
-    if (!entry) continue;
     if (entry->kind == kTryExcept) {
       LowerActiveExcepts(frame);
       continue;
@@ -147,10 +126,10 @@ bool LeaveTryBlocksOfLoop(TUScript& engine, THensuFmt& frame, std::int32_t loopH
 
 void SettleTryEntries(TUScript& engine, THensuFmt& frame, std::int32_t loopHead) {
   while (!frame.tryStack.empty()) {
-    const std::optional<TryEntry> entry = TryEntry::Parse(frame.tryStack.back());
-    if (entry && entry->pc <= loopHead) break;
+    const TryEntry entry = frame.tryStack.back();
+    if (entry.pc <= loopHead) break;
     frame.tryStack.pop_back();
-    if (entry && entry->kind == kTryExcept) LowerActiveExcepts(frame);
+    if (entry.kind == kTryExcept) LowerActiveExcepts(frame);
   }
 }
 

@@ -15,19 +15,24 @@
 namespace kobu {
 
 struct THensuFmt;
+class StatementForms;
 
 // The statements of a running function. Every call of a function shares one
-// list taken from the program; a frame that appends statements of its own
-// (the syntax check, tests) gets its own copy first.
+// list taken from the program, and the decoded forms of its statements
+// (exec_form.h); a frame that appends statements of its own (the syntax
+// check, tests) gets its own copy first, without forms.
 class FrameBody {
  public:
   using Lines = std::vector<std::u16string>;
   FrameBody() = default;
-  explicit FrameBody(std::shared_ptr<const Lines> lines) : lines_(std::move(lines)) {}
+  explicit FrameBody(std::shared_ptr<const Lines> lines, std::shared_ptr<StatementForms> forms = nullptr)
+      : lines_(std::move(lines)), forms_(std::move(forms)) {}
 
   std::size_t size() const { return lines_ ? lines_->size() : 0; }
   bool empty() const { return size() == 0; }
   const std::u16string& operator[](std::size_t index) const { return (*lines_)[index]; }
+  // The stored forms of these statements, or null.
+  StatementForms* Forms() const { return forms_.get(); }
   void push_back(std::u16string line) { Own().push_back(std::move(line)); }
   template <typename... Args>
   void emplace_back(Args&&... args) {
@@ -38,6 +43,7 @@ class FrameBody {
   // The list to append to: this frame's own copy, made unless the frame made
   // the list itself and shares it with no other frame.
   Lines& Own() {
+    forms_.reset();
     if (!owned_ || owned_ != lines_.get() || lines_.use_count() != 1) {
       auto copy = lines_ ? std::make_shared<Lines>(*lines_) : std::make_shared<Lines>();
       owned_ = copy.get();
@@ -47,6 +53,7 @@ class FrameBody {
   }
 
   std::shared_ptr<const Lines> lines_;
+  std::shared_ptr<StatementForms> forms_;
   Lines* owned_ = nullptr;  // the list this frame made, when it made one
 };
 
@@ -57,6 +64,19 @@ struct VariableRef {
   int slot = -1;
   explicit operator bool() const { return frame != nullptr; }
 };
+
+// One entry of a frame's TRY stack: the TRY statement and its partners.
+struct TryEntry {
+  std::int32_t pc = 0;            // the TRY statement
+  std::int32_t kind = 0;          // kTryFinally or kTryExcept
+  std::int32_t toHandler = 0;     // TRY to FINALLY/EXCEPT
+  std::int32_t handlerToEnd = 0;  // FINALLY/EXCEPT to ENDTRY
+
+  std::int32_t Handler() const { return pc + toHandler; }
+  std::int32_t EndTry() const { return Handler() + handlerToEnd; }
+};
+inline constexpr std::int32_t kTryFinally = 0;
+inline constexpr std::int32_t kTryExcept = 1;
 
 // The global tables that the qualified lookup (ResolveGlobal) searches.
 enum class GlobalTable { Variables, Constants, DllFunctions, TextBlocks, HashTables };
@@ -79,7 +99,7 @@ struct THensuFmt {
   ScriptValue withTarget;
   std::vector<ScriptValue> withStack;
   std::vector<std::int32_t> loopStack;
-  std::vector<std::string> tryStack;
+  std::vector<TryEntry> tryStack;
 
   // Hash tables, parallel to their names. Tables are held by pointer so that a
   // TSZHash* stays valid while later tables are added. Names compare without

@@ -259,6 +259,15 @@ void RunMathBuiltin(TUScript& engine, int number, std::span<const std::u16string
   }
 }
 
+// Every built-in outside the math group notes the gap since the previous one
+// ended and its own end.
+template <typename Run>
+void Timed(TUScript& engine, Run&& run) {
+  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
+  run();
+  engine.LastBuiltinEnd = platform::TickCount();
+}
+
 }  // namespace
 
 void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler,
@@ -268,12 +277,10 @@ void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler,
     RunMathBuiltin(engine, number, arguments, frame, result);
     return;
   }
-  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
-  {
+  Timed(engine, [&] {
     const BuiltinArgsPool::Lease args = pool.Take();
     RunBuiltin(engine, number, handler, arguments, frame, result, *args);
-  }
-  engine.LastBuiltinEnd = platform::TickCount();
+  });
 }
 
 void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::u16string_view argumentText,
@@ -282,9 +289,7 @@ void DispatchBuiltin(TUScript& engine, int number, BuiltinHandler handler, std::
     CallMathBuiltin(engine, number, argumentText, frame, result);
     return;
   }
-  engine.BuiltinGap = BuiltinGapFor(platform::TickCount(), engine.LastBuiltinEnd);
-  CallBuiltin(engine, number, handler, argumentText, frame, result);
-  engine.LastBuiltinEnd = platform::TickCount();
+  Timed(engine, [&] { CallBuiltin(engine, number, handler, argumentText, frame, result); });
 }
 
 void DispatchBuiltin(TUScript& engine, int number, std::u16string_view argumentText, THensuFmt& frame,

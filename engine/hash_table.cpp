@@ -159,39 +159,38 @@ void TSZHash::InsertKey(std::u16string_view key) {
   keys_.emplace(it, key);
 }
 
+TSZHash::Place TSZHash::Locate(std::u16string_view key) {
+  Place place{KeyBytes(key)};
+  place.hash = HashBytes(place.bytes, hashKind_);
+  place.bucket = place.hash % buckets_.size();
+  place.position = Search(place.bucket, place.hash, place.bytes);
+  return place;
+}
+
 int TSZHash::Put(std::u16string_view key, const ScriptValue& value) {
-  std::string bytes = KeyBytes(key);
-  const std::uint32_t hash = HashBytes(bytes, hashKind_);
-  const std::size_t bucket = hash % buckets_.size();
-  const int position = Search(bucket, hash, bytes);
-  if (position >= 0) {
-    buckets_[bucket][static_cast<std::size_t>(position)].value = value;
+  Place place = Locate(key);
+  if (place.position >= 0) {
+    buckets_[place.bucket][static_cast<std::size_t>(place.position)].value = value;
     return 0;
   }
   InsertKey(key);
-  buckets_[bucket].push_back(TSZHashData{value, std::move(bytes)});
-  hashes_[bucket].push_back(hash);
+  buckets_[place.bucket].push_back(TSZHashData{value, std::move(place.bytes)});
+  hashes_[place.bucket].push_back(place.hash);
   return 1;
 }
 
 ScriptValue* TSZHash::Find(std::u16string_view key) {
-  const std::string bytes = KeyBytes(key);
-  const std::uint32_t hash = HashBytes(bytes, hashKind_);
-  const std::size_t bucket = hash % buckets_.size();
-  const int position = Search(bucket, hash, bytes);
-  return position < 0 ? nullptr : &buckets_[bucket][static_cast<std::size_t>(position)].value;
+  const Place place = Locate(key);
+  return place.position < 0 ? nullptr : &buckets_[place.bucket][static_cast<std::size_t>(place.position)].value;
 }
 
 bool TSZHash::Remove(std::u16string_view key) {
-  const std::string bytes = KeyBytes(key);
-  const std::uint32_t hash = HashBytes(bytes, hashKind_);
-  const std::size_t bucket = hash % buckets_.size();
-  const int position = Search(bucket, hash, bytes);
-  if (position < 0) return false;
-  TSZSubList& list = buckets_[bucket];
-  list.erase(list.begin() + position);
-  std::vector<std::uint32_t>& hashes = hashes_[bucket];
-  hashes.erase(hashes.begin() + position);
+  const Place place = Locate(key);
+  if (place.position < 0) return false;
+  TSZSubList& list = buckets_[place.bucket];
+  list.erase(list.begin() + place.position);
+  std::vector<std::uint32_t>& hashes = hashes_[place.bucket];
+  hashes.erase(hashes.begin() + place.position);
   const int listPosition = KeyListPosition(key);
   if (listPosition >= 0) keys_.erase(keys_.begin() + listPosition);
   return true;

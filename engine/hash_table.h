@@ -68,6 +68,15 @@ class TSZHash {
   // Position in the bucket, or -1; counts the probes. hash is the key's full
   // hash, which rules out nearly every other entry without comparing bytes.
   int Search(std::size_t bucket, std::uint32_t hash, const std::string& bytes);
+  // Where a key's entry is or would go: its bytes, full hash, bucket, and
+  // position in the bucket (-1 when absent).
+  struct Place {
+    std::string bytes;
+    std::uint32_t hash = 0;
+    std::size_t bucket = 0;
+    int position = -1;
+  };
+  Place Locate(std::u16string_view key);
   int KeyListPosition(std::u16string_view key) const;
   void InsertKey(std::u16string_view key);
 

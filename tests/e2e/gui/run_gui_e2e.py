@@ -292,9 +292,10 @@ def titled(title, narrow):
 
 
 def hand_over_and_wait_for_stop_window(kobu, script):
+    """Hands the script to the running instance; its first PRINT must show the log window."""
     handing = kobu.start("/k", wine_path(script))
     assert kobu.wait_exit(handing) == 0, "the handing instance ends"
-    stop = wait_for("stop window", lambda: titled("long.kbs", True))[0]
+    stop = wait_for("stop window", lambda: titled(os.path.basename(script), True))[0]
     wait_for("the log window with the first PRINT", lambda: visible_windows("^" + TEXT["log"] + "$"))
     return stop
 
@@ -350,9 +351,7 @@ def test_stop_hot_key_ends_a_long_typing(kobu, work):
         'PRINT "returned"',
         ""]))
     process, main = start_interactive(kobu)
-    handing = kobu.start("/k", wine_path(script))
-    assert kobu.wait_exit(handing) == 0, "the handing instance ends"
-    stop = wait_for("stop window", lambda: titled("typing.kbs", True))[0]
+    stop = hand_over_and_wait_for_stop_window(kobu, script)
     edit = wait_for("the edit's handle", lambda: re.search(r"edit (\d+)", kobu.log()))[1]
     wait_for("typing to begin", lambda: control_length(kobu, edit) > 0, 30)
     begun = time.monotonic()

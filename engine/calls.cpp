@@ -234,6 +234,11 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
                     bool callFlag) {
   result = ScriptValue::Int32(0);
   if (caller.exitFlag || RunFailed) return;
+  // Whatever the call took, the caller's next statement looks at the clock.
+  struct ClockDueAfterCall {
+    const THensuFmt& caller;
+    ~ClockDueAfterCall() { ClockDueNow(caller); }
+  } clockDue{caller};
   try {
     CallShape spare;
     const CallShape& shape = callFlag ? (ReadCallShape(spare, callText, true), spare)

@@ -33,11 +33,15 @@ namespace {
 constexpr std::uint64_t kPumpSliceMilliseconds = 5;
 // Reading the clock every statement costs a few percent of a tight loop, so
 // it is read every few statements (ClockStride): the stride doubles while reads see
-// no time pass and falls back to 1 as soon as one stride took a whole slice.
+// no time pass and falls back to 1 as soon as one stride took longer than a
+// step of the clock.
 // Calls, the statements that can take long, end a stride early
 // (ClockDueNow), so a slice overruns by at most a stride of statements
 // without calls.
 constexpr std::uint32_t kMaxClockStride = 32;
+// A stride during which the clock moved by this much took too long; a clock
+// with steps this coarse (4 ms, 16 ms) starts the stride over at every step.
+constexpr std::uint64_t kCoarseStep = 2;
 constexpr unsigned kPauseSleepMilliseconds = 50;
 
 struct KindWord {
@@ -359,7 +363,7 @@ std::optional<std::uint64_t> ClockDue(const THensuFmt& frame) {
   const std::uint64_t passed = now - clock.lastTick;
   if (passed == 0) {
     clock.stride = std::min(clock.stride * 2, kMaxClockStride);
-  } else if (passed >= kPumpSliceMilliseconds) {
+  } else if (passed >= kCoarseStep) {
     clock.stride = 1;
   }
   clock.lastTick = now;

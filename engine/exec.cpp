@@ -313,7 +313,7 @@ void RunForm(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
       ExecuteSelect(engine, frame, form);
       break;
     case FormKind::Try:
-      Guarded(engine, frame, [&] { ExecuteTry(engine, frame, form.tryEntry); });
+      Guarded(engine, frame, [&] { ExecuteTry(engine, frame, form.branches->tryEntry); });
       break;
     case FormKind::Finally:
     case FormKind::Except:

@@ -186,10 +186,11 @@ void ExecuteSingleLineIf(TUScript& engine, THensuFmt& frame, const StatementForm
     const std::int32_t head = frame.pc;
     const std::optional<bool> truth = EvaluateCondition(engine, frame, form.expressions[0], MsgId::ExecIfFailure);
     if (!truth) return;
+    const FormBranches& branches = *form.branches;
     if (*truth) {
-      engine.ExecuteText(form.thenPart, frame, /*noCache=*/true);
-    } else if (form.hasElse && frame.pc == head) {
-      engine.ExecuteText(form.elsePart, frame, /*noCache=*/true);
+      engine.ExecuteText(branches.thenPart, frame, /*noCache=*/true);
+    } else if (branches.hasElse && frame.pc == head) {
+      engine.ExecuteText(branches.elsePart, frame, /*noCache=*/true);
     }
   });
 }
@@ -246,7 +247,7 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, const StatementForm& form
     if (failed || engine.RunFailed) return;
 
     std::optional<std::int32_t> chosen;
-    for (const StatementForm::Clause& clause : form.clauses) {
+    for (const StatementForm::Clause& clause : form.branches->clauses) {
       if (clause.expression < 0) continue;  // DEFAULT
       frame.pc = clause.position;
       const ScriptValue candidate =
@@ -258,14 +259,14 @@ void ExecuteSelect(TUScript& engine, THensuFmt& frame, const StatementForm& form
       }
     }
     if (!chosen) {
-      for (const StatementForm::Clause& clause : form.clauses) {
+      for (const StatementForm::Clause& clause : form.branches->clauses) {
         if (clause.expression < 0) chosen = clause.position;  // the last DEFAULT, as written
       }
     }
     if (chosen) {
       // No fall-through: the clause ends at the next CASE, DEFAULT or SELEND.
       std::int32_t to = selend;
-      for (const StatementForm::Clause& clause : form.clauses) {
+      for (const StatementForm::Clause& clause : form.branches->clauses) {
         if (clause.position > *chosen && clause.position < to) to = clause.position;
       }
       const RangeEnd end = RunRange(engine, frame, *chosen + 1, to);

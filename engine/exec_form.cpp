@@ -43,11 +43,12 @@ void DecodeIfLine(StatementForm& form, std::u16string_view text) {
     return;
   }
   AddExpression(form, fields.substr(0, thenMarker - 1));
-  form.thenPart = fields.substr(thenMarker + 1);
-  if (const std::size_t elseMarker = QuotedPos(marker::kElse, form.thenPart); elseMarker > 0) {
-    form.elsePart = form.thenPart.substr(elseMarker + 1);
-    form.thenPart = form.thenPart.substr(0, elseMarker - 1);
-    form.hasElse = true;
+  FormBranches& branches = *form.branches;
+  branches.thenPart = fields.substr(thenMarker + 1);
+  if (const std::size_t elseMarker = QuotedPos(marker::kElse, branches.thenPart); elseMarker > 0) {
+    branches.elsePart = branches.thenPart.substr(elseMarker + 1);
+    branches.thenPart = branches.thenPart.substr(0, elseMarker - 1);
+    branches.hasElse = true;
   }
 }
 
@@ -109,9 +110,9 @@ void DecodeSelect(const THensuFmt& frame, std::int32_t pc, StatementForm& form, 
     if (rest == u"SELEND" && i + 1 == fields.size()) {
       selend = *position;
     } else if (rest == u"DEFAULT") {
-      form.clauses.push_back({*position, -1});
+      form.branches->clauses.push_back({*position, -1});
     } else {
-      form.clauses.push_back({*position, static_cast<std::int32_t>(form.expressions.size())});
+      form.branches->clauses.push_back({*position, static_cast<std::int32_t>(form.expressions.size())});
       AddExpression(form, rest);
     }
   }
@@ -121,12 +122,17 @@ void DecodeSelect(const THensuFmt& frame, std::int32_t pc, StatementForm& form, 
 
 void DecodeTry(const THensuFmt& frame, std::int32_t pc, StatementForm& form, std::u16string_view text) {
   form.kind = FormKind::Try;
-  form.tryEntry = ParseTryStatement(text, pc, frame.body.size());
-  form.malformed = !form.tryEntry;
+  form.branches->tryEntry = ParseTryStatement(text, pc, frame.body.size());
+  form.malformed = !form.branches->tryEntry;
 }
 
 void DecodeMarked(const THensuFmt& frame, std::int32_t pc, StatementForm& form, std::u16string_view text) {
-  switch (marker::Code(text)) {
+  const auto code = marker::Code(text);
+  if (code == marker::Code(marker::kIf) || code == marker::Code(marker::kSelect) ||
+      code == marker::Code(marker::kTry)) {
+    form.branches = std::make_unique<FormBranches>();
+  }
+  switch (code) {
     case marker::Code(marker::kIf):
       DecodeIfLine(form, text);
       break;
@@ -207,7 +213,7 @@ void Compile(StatementForm& form) {
     if (SimpleNameOf(*target.code)) form.expressions.push_back(std::move(target));
   }
   form.expressions.shrink_to_fit();
-  form.clauses.shrink_to_fit();
+  if (form.branches) form.branches->clauses.shrink_to_fit();
 }
 
 // Closing statements (ENDIF, NEXT, CASE...) all decode to this one form: a

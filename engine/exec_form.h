@@ -51,7 +51,23 @@ struct FormExpression {
   std::unique_ptr<CompiledExpression> code;
 };
 
+// The parts that only single-line IF, SELECT and TRY have, apart from the
+// form: every other form (most of a large body's) stays small.
+struct FormBranches {
+  std::u16string_view thenPart;  // IfLine
+  std::u16string_view elsePart;  // IfLine
+  bool hasElse = false;          // IfLine
+  struct Clause {
+    std::int32_t position;
+    std::int32_t expression;  // index into the form's expressions; -1 for DEFAULT
+  };
+  std::vector<Clause> clauses;  // Select, in order
+  std::optional<TryEntry> tryEntry;
+};
+
 struct StatementForm {
+  using Clause = FormBranches::Clause;
+
   FormKind kind = FormKind::Text;
   bool malformed = false;         // the marked form's fields did not read: the handler reports it
   std::int32_t dispatchKind = 0;  // Dispatch: the StatementKind
@@ -59,21 +75,14 @@ struct StatementForm {
   // Partners, as statement numbers of the body (-1 none). IfBlock: ELSEIF,
   // ELSE, ENDIF; For: NEXT; While: WEND; Repeat: UNTIL; Select: SELEND.
   std::int32_t jump[3] = {-1, -1, -1};
-  std::u16string_view text;      // the statement (Text, Dispatch)
-  std::u16string_view target;    // Assign: the target; For: the variable
-  std::u16string_view thenPart;  // IfLine
-  std::u16string_view elsePart;  // IfLine
-  bool hasElse = false;          // IfLine
+  std::u16string_view text;    // the statement (Text, Dispatch)
+  std::u16string_view target;  // Assign: the target; For: the variable
   // Assign: value (and, for a simple name, target); Print: value; IfLine,
   // IfBlock, While, Repeat: condition; For: start, limit, step; Select: the
   // selector, then one per CASE.
   std::vector<FormExpression> expressions;
-  struct Clause {
-    std::int32_t position;
-    std::int32_t expression;  // index into expressions; -1 for DEFAULT
-  };
-  std::vector<Clause> clauses;  // Select, in order
-  std::optional<TryEntry> tryEntry;
+  // IfLine, Select and Try always have it (made when they are decoded).
+  std::unique_ptr<FormBranches> branches;
 };
 
 // How often the statements of a body look at the clock (TimeSlice): every

@@ -76,11 +76,23 @@ struct StatementForm {
   std::optional<TryEntry> tryEntry;
 };
 
+// How often the statements of a body look at the clock (TimeSlice): every
+// stride statements instead of every one. A body's statements take about the
+// same time round after round, so the stride learned for it fits them.
+// Changed only by the thread that holds the engine lock.
+struct ClockStride {
+  std::uint64_t lastTick = 0;  // the clock at the last look
+  std::uint32_t stride = 1;
+  std::uint32_t countdown = 0;  // statements until the next look
+};
+
 // The stored forms of one function body, shared by every call of it (and by
 // script threads: a slot is published once with compare-and-swap and never
 // changes after).
 class StatementForms {
  public:
+  ClockStride clock;
+
   explicit StatementForms(std::size_t size);
   ~StatementForms();
   StatementForms(const StatementForms&) = delete;
@@ -116,6 +128,10 @@ void DecodeStatement(TUScript& engine, THensuFmt& frame, std::int32_t pc, bool c
 // The form of the statement at pc: the stored one, one stored now, or one
 // decoded into `scratch` for this run only.
 const StatementForm& FormAt(TUScript& engine, THensuFmt& frame, std::int32_t pc, std::optional<StatementForm>& scratch);
+
+// Compiles code to keep with a form (or with a call text): without a copy of
+// the text and without room to grow.
+std::unique_ptr<CompiledExpression> CompileKept(std::u16string_view text);
 
 // Evaluates an expression of a form: its code when it has one, else its text.
 ScriptValue EvaluateForm(TUScript& engine, THensuFmt& frame, const FormExpression& expression, bool* failed);

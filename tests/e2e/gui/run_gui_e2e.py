@@ -99,8 +99,9 @@ class Kobu:
         self.settings_dir = settings_dir
         self.processes = []
 
-    def start(self, *args, cwd=None):
+    def start(self, *args, cwd=None, extra_env=None):
         env = dict(os.environ)
+        env.update(extra_env or {})
         env["KOBU_SETTINGS_DIR"] = wine_path(self.settings_dir)
         if LOCALE:
             env["LC_ALL"] = LOCALE
@@ -267,6 +268,25 @@ def test_own_windows_by_their_special_titles(kobu, work):
                  "search -1"):
         assert line in kobu.log(), "%r not in the log: %s" % (line, kobu.log())
     assert close_instance(kobu, process) == 0
+
+
+def test_startup_trace_lists_the_phases_in_order(kobu, work):
+    """KOBU_STARTUP_TRACE (the start-up benchmark's switch) names a file that
+    gets the performance-counter time of every phase of one start."""
+    script = write_script(work, "traced.kbs", "EXITEXIT 4\n")
+    trace = os.path.join(work, "phases.txt")
+    process = kobu.start(wine_path(script), extra_env={"KOBU_STARTUP_TRACE": wine_path(trace)})
+    assert kobu.wait_exit(process) == 4
+    with open(trace, encoding="ascii") as f:
+        marks = [line.split(" ", 1) for line in f.read().splitlines()]
+    phases = [phase for _, phase in marks]
+    for expected in ("process created", "wWinMain", "main window", "engine", "run begins", "run ended", "closed"):
+        assert expected in phases, "%r missing in %s" % (expected, phases)
+    assert phases[0] == "process created" and phases[-1] == "closed", phases
+    stamps = [float(stamp) for stamp, _ in marks]
+    assert stamps == sorted(stamps), marks
+    # The whole start took a plausible time, not a clock mix-up.
+    assert 0 < stamps[-1] - stamps[0] < 60000, marks
 
 
 def test_path_with_blanks_and_japanese(kobu, work):

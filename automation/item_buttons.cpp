@@ -11,8 +11,13 @@ namespace kobu {
 namespace {
 
 constexpr std::uint32_t kButtonTypeMask = 0x0F;
-constexpr std::uint32_t kCheckBoxTypes =
-    (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6);  // BS_(AUTO)CHECKBOX, BS_(AUTO)3STATE
+// BS_(AUTO)CHECKBOX, BS_(AUTO)3STATE
+constexpr std::uint32_t kCheckBoxTypes = (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6);
+// BS_(AUTO)RADIOBUTTON
+constexpr std::uint32_t kRadioButtonTypes = (1u << 4) | (1u << 9);
+// A posted click on a radio button takes effect when the target gets to it;
+// the wait for its idle state does not cover that under every system.
+constexpr int kRadioPolls = 10;
 // A three-state box cycles through three states: two more clicks reach any.
 constexpr int kMostExtraClicks = 2;
 
@@ -34,6 +39,11 @@ bool IsCheckBox(ItemSearch& search, const Control& button) {
   }
   // Standard buttons say it in their style.
   return ((kCheckBoxTypes >> (search.items.Style(button.handle) & kButtonTypeMask)) & 1u) != 0;
+}
+
+bool IsRadioButton(ItemSearch& search, const Control& button) {
+  if (button.realClass.find(u"RADIO") != std::u16string::npos) return true;
+  return ((kRadioButtonTypes >> (search.items.Style(button.handle) & kButtonTypeMask)) & 1u) != 0;
 }
 
 int ReadState(ItemSearch& search, WindowHandle button, bool dotNet) {
@@ -80,6 +90,12 @@ ItemOutcome SearchButtons(ItemSearch& search) {
         // Only a box that can show the third state needs another round.
         if (state != 2 && now != 2 && check != 2) break;
         Click(search, button.handle, dotNet);
+      }
+    } else if (check == 1 && IsRadioButton(search, button)) {
+      // So that a CHKBTN right after reads the new choice (a click never clears one).
+      for (int poll = 0; poll < kRadioPolls && now != check; ++poll) {
+        search.Pause(20, 20);
+        now = ReadState(search, button.handle, dotNet);
       }
     }
     return {true, now};

@@ -68,6 +68,21 @@ struct CallShape {
   std::vector<std::u16string> arguments;
   // The same text as a built-in reads it, views into text.
   std::vector<std::u16string_view> builtinArguments;
+
+  // The callee of a plain call found the last time (see CalleeOf), valid
+  // while the function table has stamp - 1 entries. Changed only under the
+  // engine lock; a call holds its own reference, so that a call made while
+  // it evaluates its arguments may replace it.
+  mutable std::size_t stamp = 0;
+  mutable std::shared_ptr<const struct KeptCallee> kept;
+};
+
+// A callee kept for a call text; for a script function also its definition
+// and the arguments' compiled code.
+struct KeptCallee {
+  Callee callee;
+  std::shared_ptr<const FunctionDefinition> definition;
+  std::vector<FormExpression> argumentCodes;
 };
 
 void ReadCallShape(CallShape& shape, std::u16string_view callText, bool callFlag) {
@@ -108,6 +123,36 @@ CallCache& CacheOf(std::shared_ptr<CallCache>& cache) {
   // Created by the first call, which runs on the main thread before any script thread exists.
   if (!cache) cache = std::make_shared<CallCache>();
   return *cache;
+}
+
+// A plain call (no CALL, no THREAD, a name without a period, made outside
+// modules) goes to a script function or a built-in by the function table
+// alone, and while the program runs that table only grows (CALLed files add
+// to it): its size says whether the callee found last time is still the one.
+// Null for every other call, which is resolved afresh.
+std::shared_ptr<const KeptCallee> KeptCalleeOf(TUScript& engine, const CallShape& shape, const THensuFmt& caller,
+                                               bool threadFlag, bool callFlag) {
+  if (threadFlag || callFlag || engine.CheckMode || !caller.module.empty() ||
+      shape.name.find(u'.') != std::u16string_view::npos) {
+    return nullptr;
+  }
+  const std::size_t stamp = static_cast<std::size_t>(engine.FuncNames.Count()) + 1;
+  if (shape.stamp == stamp) return shape.kept;
+  auto kept = std::make_shared<KeptCallee>();
+  kept->callee = ResolveCallee(engine, shape.name, caller, threadFlag, callFlag);
+  if (kept->callee.kind == Callee::Kind::Function) {
+    kept->definition = DefinitionAt(engine, engine.FuncEntries[static_cast<std::size_t>(kept->callee.index)]);
+    for (const std::u16string& argument : shape.arguments) {
+      FormExpression& code = kept->argumentCodes.emplace_back(FormExpression{argument, nullptr});
+      if (argument.empty()) continue;  // evaluates to Empty without code
+      code.code = std::make_unique<CompiledExpression>();
+      CompileExpression(argument, *code.code);
+    }
+  }
+  const bool keep = kept->callee.kind == Callee::Kind::Function || kept->callee.kind == Callee::Kind::Builtin;
+  shape.stamp = keep ? stamp : 0;
+  shape.kept = keep ? std::move(kept) : nullptr;
+  return shape.kept;
 }
 
 }  // namespace
@@ -189,6 +234,11 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
                     bool callFlag) {
   result = ScriptValue::Int32(0);
   if (caller.exitFlag || RunFailed) return;
+  // Whatever the call took, the caller's next statement looks at the clock.
+  struct ClockDueAfterCall {
+    const THensuFmt& caller;
+    ~ClockDueAfterCall() { ClockDueNow(caller); }
+  } clockDue{caller};
   try {
     CallShape spare;
     const CallShape& shape = callFlag ? (ReadCallShape(spare, callText, true), spare)
@@ -197,7 +247,10 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     const std::u16string_view name = shape.name;
     const std::u16string_view argumentText = shape.argumentText;
 
-    const Callee callee = ResolveCallee(*this, name, caller, threadFlag, callFlag);
+    const std::shared_ptr<const KeptCallee> kept = KeptCalleeOf(*this, shape, caller, threadFlag, callFlag);
+    Callee resolved;
+    if (!kept) resolved = ResolveCallee(*this, name, caller, threadFlag, callFlag);
+    const Callee& callee = kept ? kept->callee : resolved;
     if (callee.kind == Callee::Kind::Builtin) {
       library_->DispatchArguments(*this, callee.index, argumentText, shape.builtinArguments, caller, result);
       return;
@@ -213,8 +266,9 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     const std::vector<std::u16string>& argumentTexts = shape.arguments;
     std::shared_ptr<const FunctionDefinition> definition;
     std::vector<bool> dllArrays;
+    const std::vector<FormExpression>* argumentCodes = kept ? &kept->argumentCodes : nullptr;
     if (function >= 0) {
-      definition = DefinitionAt(*this, FuncEntries[static_cast<std::size_t>(function)]);
+      definition = kept ? kept->definition : DefinitionAt(*this, FuncEntries[static_cast<std::size_t>(function)]);
     } else if (dll >= 0) {
       dllArrays = DllArrayItems(DllDecls[static_cast<std::size_t>(dll)]);
     }
@@ -232,7 +286,8 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
         continue;
       }
       bool failed = false;
-      argumentValues[i] = Evaluate(argument, caller, &failed);
+      argumentValues[i] = argumentCodes ? EvaluateForm(*this, caller, (*argumentCodes)[i], &failed)
+                                        : Evaluate(argument, caller, &failed);
       if (failed || RunFailed) return;
     }
 

@@ -3,6 +3,7 @@
 // exec_blocks.cpp, TRY in exec_try.cpp, run-time DIM and HASHTBL in
 // variable_declare.cpp.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,17 @@ namespace {
 // costs ~45 us), so a statement only pumps when this much time has passed.
 // Stop and pause still react within a few milliseconds plus one statement.
 constexpr std::uint64_t kPumpSliceMilliseconds = 5;
+// Reading the clock every statement costs a few percent of a tight loop, so
+// it is read every few statements (ClockStride): the stride doubles while reads see
+// no time pass and falls back to 1 as soon as one stride took longer than a
+// step of the clock.
+// Calls, the statements that can take long, end a stride early
+// (ClockDueNow), so a slice overruns by at most a stride of statements
+// without calls.
+constexpr std::uint32_t kMaxClockStride = 32;
+// A stride during which the clock moved by this much took too long; a clock
+// with steps this coarse (4 ms, 16 ms) starts the stride over at every step.
+constexpr std::uint64_t kCoarseStep = 2;
 constexpr unsigned kPauseSleepMilliseconds = 50;
 
 struct KindWord {
@@ -310,6 +322,12 @@ void RunForm(TUScript& engine, THensuFmt& frame, const StatementForm& form) {
   }
 }
 
+// A statement without a stored form yet: one is stored now or decoded for this run.
+[[gnu::noinline]] void RunUnstored(TUScript& engine, THensuFmt& frame) {
+  std::optional<StatementForm> scratch;
+  RunForm(engine, frame, FormAt(engine, frame, frame.pc, scratch));
+}
+
 }  // namespace
 
 StatementKind Classify(const TUScript& engine, const THensuFmt& frame, std::u16string_view text) {
@@ -329,11 +347,37 @@ EvalName* SimpleNameOf(CompiledExpression& code) {
   return &code.names[0];
 }
 
+namespace {
+
+// The clock at the statements where the frame's stride says to look, else
+// nullopt. Frames without stored forms look every time.
+std::optional<std::uint64_t> ClockDue(const THensuFmt& frame) {
+  StatementForms* forms = frame.body.Forms();
+  if (!forms) return platform::TickCount();
+  ClockStride& clock = forms->clock;
+  if (clock.countdown > 0) {
+    --clock.countdown;
+    return std::nullopt;
+  }
+  const std::uint64_t now = platform::TickCount();
+  const std::uint64_t passed = now - clock.lastTick;
+  if (passed == 0) {
+    clock.stride = std::min(clock.stride * 2, kMaxClockStride);
+  } else if (passed >= kCoarseStep) {
+    clock.stride = 1;
+  }
+  clock.lastTick = now;
+  clock.countdown = clock.stride - 1;
+  return now;
+}
+
+}  // namespace
+
 bool TimeSlice(TUScript& engine, THensuFmt& frame) {
   ExecutionContext& context = engine.Context();
-  const std::uint64_t now = platform::TickCount();
-  if (now - context.lastPumpTick >= kPumpSliceMilliseconds) {
-    context.lastPumpTick = now;
+  const std::optional<std::uint64_t> now = ClockDue(frame);
+  if (now && *now - context.lastPumpTick >= kPumpSliceMilliseconds) {
+    context.lastPumpTick = *now;
     if (context.slot < 0) {
       engine.ProcessMainMessages();
     } else {
@@ -381,8 +425,18 @@ void TUScript::ExecuteStatement(THensuFmt& frame) {
     return;
   }
 
-  std::optional<StatementForm> scratch;
-  RunForm(*this, frame, FormAt(*this, frame, frame.pc, scratch));
+  // A stored form runs without the scratch form: constructing that costs
+  // more than a simple statement's own work.
+  const StatementForms* forms = frame.body.Forms();
+  const StatementForm* stored =
+      forms && KeepStatementForms && !CheckMode && static_cast<std::size_t>(frame.pc) < forms->size()
+          ? forms->Find(static_cast<std::size_t>(frame.pc))
+          : nullptr;
+  if (stored) {
+    RunForm(*this, frame, *stored);
+  } else {
+    RunUnstored(*this, frame);
+  }
   ++frame.pc;
 }
 

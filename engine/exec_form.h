@@ -76,11 +76,23 @@ struct StatementForm {
   std::optional<TryEntry> tryEntry;
 };
 
+// How often the statements of a body look at the clock (TimeSlice): every
+// stride statements instead of every one. A body's statements take about the
+// same time round after round, so the stride learned for it fits them.
+// Changed only by the thread that holds the engine lock.
+struct ClockStride {
+  std::uint64_t lastTick = 0;  // the clock at the last look
+  std::uint32_t stride = 1;
+  std::uint32_t countdown = 0;  // statements until the next look
+};
+
 // The stored forms of one function body, shared by every call of it (and by
 // script threads: a slot is published once with compare-and-swap and never
 // changes after).
 class StatementForms {
  public:
+  ClockStride clock;
+
   explicit StatementForms(std::size_t size);
   ~StatementForms();
   StatementForms(const StatementForms&) = delete;

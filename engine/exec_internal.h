@@ -63,6 +63,11 @@ enum class RangeEnd {
 // exit flag is then set). Loops call it every round, so that one with an
 // empty body cannot starve the other threads or ignore the stop.
 bool TimeSlice(TUScript& engine, THensuFmt& frame);
+// A call (built-in, script function, DLL, COM) may take long: the frame's
+// next TimeSlice looks at the clock whatever the stride.
+inline void ClockDueNow(const THensuFmt& frame) {
+  if (StatementForms* forms = frame.body.Forms()) forms->clock.countdown = 0;
+}
 
 // Runs the statements from `from` while pc stays below `to`.
 RangeEnd RunRange(TUScript& engine, THensuFmt& frame, std::int32_t from, std::int32_t to);

@@ -59,7 +59,20 @@ IdleWait Win32WindowSystem::WaitForInputIdle(WindowHandle window, unsigned milli
   if (processId == 0) return IdleWait::Failed;
   UniqueHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
   if (!process) return IdleWait::Failed;
-  return IdleWaitOf(::WaitForInputIdle(process.get(), milliseconds));
+  const ULONGLONG start = GetTickCount64();
+  const IdleWait outcome = IdleWaitOf(::WaitForInputIdle(process.get(), milliseconds));
+  if (outcome != IdleWait::Idle) return outcome;
+  // Some systems signal input idle only once per process, so a window that
+  // is still building a dialog or working through posted input looks idle.
+  // A thread answers a sent message only from its message loop: one round
+  // trip waits until the window's own thread is back there.
+  const ULONGLONG spent = GetTickCount64() - start;
+  const UINT rest = spent >= milliseconds ? 1u : static_cast<UINT>(milliseconds - spent);
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(ToHwnd(window), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, rest, &ignored)) {
+    return GetLastError() == ERROR_TIMEOUT ? IdleWait::TimedOut : IdleWait::Failed;
+  }
+  return IdleWait::Idle;
 }
 
 std::u16string Win32WindowSystem::ProcessPath(std::uint32_t processId) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/program_text.h"
 #include "engine/text_file.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "test_host.h"
@@ -26,6 +28,17 @@ Lines ToLines(const std::vector<std::string>& source) {
   for (const std::string& line : source) lines.push_back(W(line));
   return lines;
 }
+
+// The test host, and a hook that runs after each PRINT line: how a test
+// makes a statement slow.
+class ExecHost : public testing::TestHost {
+ public:
+  void WriteOutput(std::u16string_view text) override {
+    TestHost::WriteOutput(text);
+    if (onOutput) onOutput();
+  }
+  std::function<void()> onOutput;
+};
 
 // Loads a script and runs its main body in a frame of its own (the way the
 // call dispatcher runs a procedure), so that the executor is tested apart.
@@ -76,7 +89,7 @@ class ExecTest : public ::testing::Test {
   }
 
   Language language_ = Language::English;
-  testing::TestHost host;
+  ExecHost host;
   TUScript engine{host, Language::English};
   THensuFmt main;
 };
@@ -318,6 +331,23 @@ TEST_F(ExecTest, MessagesArePumpedOnATimeSliceNotEveryStatement) {
   Run({"FOR I = 1 TO 20000", "X = I", "NEXT"});
   EXPECT_LT(host.pumpCount, 10000);
   EXPECT_TRUE(host.messages.empty()) << Shown();
+}
+
+// The clock is not read every statement; a run of slow statements after many
+// fast ones must still end each time slice within a few statements.
+TEST_F(ExecTest, SlowStatementsAfterFastOnesStillEndTheirTimeSlices) {
+  long pumpsBeforeSlow = -1;
+  host.onOutput = [&] {
+    if (pumpsBeforeSlow < 0) pumpsBeforeSlow = host.pumpCount;
+    platform::SleepMilliseconds(11);  // longer than a time slice, also on a clock of 4 ms steps
+  };
+  // Called, so that the body runs with its stored forms as in a real run.
+  Run({"SLOW_AFTER_FAST()", "PROCEDURE SLOW_AFTER_FAST()", "FOR I = 1 TO 20000", "X = I", "NEXT", "FOR J = 1 TO 40",
+       "PRINT J", "NEXT", "FEND"});
+  ASSERT_EQ(host.output.size(), 40u) << Shown();
+  // At most one stride of statements (two per round) passes before the clock
+  // is read; from then on every slow PRINT ends a slice.
+  EXPECT_GE(host.pumpCount - pumpsBeforeSlow, 15);
 }
 
 TEST_F(ExecTest, StatementsAreClassifiedOnceButThenPartsEveryTime) {

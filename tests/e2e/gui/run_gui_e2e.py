@@ -125,6 +125,11 @@ class Kobu:
                 os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass
+        # Gone before the next test starts: its instance rule must not see them.
+        try:
+            wait_for("this test's kobu.exe to end", lambda: not self.running(), 10)
+        except Failure as error:
+            print("warning: %s" % error)
 
     def settings(self):
         path = os.path.join(self.settings_dir, "KOBU.INI")
@@ -134,12 +139,20 @@ class Kobu:
             return f.read().decode("utf-8", "replace")
 
     def running(self):
-        """Pids of the processes of this test's kobu.exe, also those that it
-        started itself (they carry the test's KOBU_SETTINGS_DIR)."""
+        """Pids of this test's kobu.exe processes, also those that one of them
+        started itself (a re-execution): kobu.exe by name, carrying the test's
+        KOBU_SETTINGS_DIR. The name matters: Wine's own processes (services,
+        the desktop) inherit the environment of whichever program started
+        them first, and they outlive it."""
         wanted = ("KOBU_SETTINGS_DIR=" + wine_path(self.settings_dir)).encode()
+        name = os.path.basename(self.exe).lower().encode()
         pids = []
         for entry in os.listdir("/proc"):
             try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    program = f.read().split(b"\0")[0]
+                if re.split(rb"[\\/]", program)[-1].lower() != name:
+                    continue
                 with open("/proc/%s/environ" % entry, "rb") as f:
                     if wanted in f.read().split(b"\0"):
                         pids.append(int(entry))
@@ -454,7 +467,8 @@ def test_tray_icon_menu_exit_remembers_the_tray(kobu, work):
     second = kobu.start()
     wait_for("tray icon at start", lambda: visible_windows("^Wine System Tray"), 15)
     assert not visible_windows("^KOBU Pro$")
-    kobu.close_all()
+    # Closed, not killed: the icon leaves Wine's tray with it.
+    assert close_instance(kobu, second) == 0
 
 
 def reexecuting_script(work):

@@ -78,7 +78,8 @@ struct CallShape {
 };
 
 // A callee kept for a call text; for a script function also its definition
-// and the arguments' compiled code.
+// and, from the second call on, the arguments' compiled code (a text met
+// once, as EVAL makes them, is not worth compiling).
 struct KeptCallee {
   Callee callee;
   std::shared_ptr<const FunctionDefinition> definition;
@@ -137,17 +138,24 @@ std::shared_ptr<const KeptCallee> KeptCalleeOf(TUScript& engine, const CallShape
     return nullptr;
   }
   const std::size_t stamp = static_cast<std::size_t>(engine.FuncNames.Count()) + 1;
-  if (shape.stamp == stamp) return shape.kept;
+  if (shape.stamp == stamp) {
+    const KeptCallee& known = *shape.kept;
+    if (known.callee.kind != Callee::Kind::Function || known.argumentCodes.size() == shape.arguments.size()) {
+      return shape.kept;
+    }
+    auto compiled = std::make_shared<KeptCallee>(KeptCallee{known.callee, known.definition, {}});
+    compiled->argumentCodes.reserve(shape.arguments.size());
+    for (const std::u16string& argument : shape.arguments) {
+      // An empty argument evaluates to Empty without code.
+      compiled->argumentCodes.push_back({argument, argument.empty() ? nullptr : CompileKept(argument)});
+    }
+    shape.kept = std::move(compiled);
+    return shape.kept;
+  }
   auto kept = std::make_shared<KeptCallee>();
   kept->callee = ResolveCallee(engine, shape.name, caller, threadFlag, callFlag);
   if (kept->callee.kind == Callee::Kind::Function) {
     kept->definition = DefinitionAt(engine, engine.FuncEntries[static_cast<std::size_t>(kept->callee.index)]);
-    for (const std::u16string& argument : shape.arguments) {
-      FormExpression& code = kept->argumentCodes.emplace_back(FormExpression{argument, nullptr});
-      if (argument.empty()) continue;  // evaluates to Empty without code
-      code.code = std::make_unique<CompiledExpression>();
-      CompileExpression(argument, *code.code);
-    }
   }
   const bool keep = kept->callee.kind == Callee::Kind::Function || kept->callee.kind == Callee::Kind::Builtin;
   shape.stamp = keep ? stamp : 0;
@@ -266,7 +274,8 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
     const std::vector<std::u16string>& argumentTexts = shape.arguments;
     std::shared_ptr<const FunctionDefinition> definition;
     std::vector<bool> dllArrays;
-    const std::vector<FormExpression>* argumentCodes = kept ? &kept->argumentCodes : nullptr;
+    const std::vector<FormExpression>* argumentCodes =
+        kept && kept->argumentCodes.size() == argumentTexts.size() ? &kept->argumentCodes : nullptr;
     if (function >= 0) {
       definition = kept ? kept->definition : DefinitionAt(*this, FuncEntries[static_cast<std::size_t>(function)]);
     } else if (dll >= 0) {

@@ -199,15 +199,22 @@ void DecodeSimple(TUScript& engine, THensuFmt& frame, std::int32_t pc, Statement
 void Compile(StatementForm& form) {
   for (FormExpression& expression : form.expressions) {
     if (expression.text.empty()) continue;  // evaluates to Empty without code
-    expression.code = std::make_unique<CompiledExpression>();
-    CompileExpression(expression.text, *expression.code);
+    expression.code = CompileKept(expression.text);
   }
   if (form.kind == FormKind::Assign && !form.target.empty()) {
     // A target that is one simple name keeps its own code, whose name learns the variable's slot.
-    FormExpression target{form.target, std::make_unique<CompiledExpression>()};
-    CompileExpression(target.text, *target.code);
+    FormExpression target{form.target, CompileKept(form.target)};
     if (SimpleNameOf(*target.code)) form.expressions.push_back(std::move(target));
   }
+  form.expressions.shrink_to_fit();
+  form.clauses.shrink_to_fit();
+}
+
+// Closing statements (ENDIF, NEXT, CASE...) all decode to this one form: a
+// large body keeps many of them, and none differs from the next.
+const StatementForm* SharedNothing() {
+  static const StatementForm nothing;  // kind Nothing, no fields
+  return &nothing;
 }
 
 bool IsLoopHead(std::u16string_view text) {
@@ -232,18 +239,36 @@ StatementForms::StatementForms(std::size_t size) : size_(size), slots_(new std::
   for (std::size_t i = 0; i < size; ++i) slots_[i].store(nullptr, std::memory_order_relaxed);
 }
 
+std::unique_ptr<CompiledExpression> CompileKept(std::u16string_view text) {
+  auto code = std::make_unique<CompiledExpression>();
+  CompileExpression(text, *code);
+  // Kept code is found through its form, never by its text, and never grows.
+  code->source = std::u16string();
+  code->code.shrink_to_fit();
+  code->constants.shrink_to_fit();
+  code->names.shrink_to_fit();
+  code->texts.shrink_to_fit();
+  return code;
+}
+
 StatementForms::~StatementForms() {
   for (std::size_t i = 0; i < size_; ++i) {
     StatementForm* form = slots_[i].load(std::memory_order_relaxed);
-    if (form != Seen()) delete form;
+    if (form != Seen() && form != SharedNothing()) delete form;
   }
 }
 
 const StatementForm* StatementForms::Publish(std::size_t pc, std::unique_ptr<StatementForm> form) {
+  const bool nothing = form->kind == FormKind::Nothing && !form->malformed;
+  StatementForm* stored = nothing ? const_cast<StatementForm*>(SharedNothing()) : form.get();
   StatementForm* expected = slots_[pc].load(std::memory_order_acquire);
   for (;;) {
     if (expected != nullptr && expected != Seen()) return expected;  // another thread was first
-    if (slots_[pc].compare_exchange_weak(expected, form.get(), std::memory_order_acq_rel)) return form.release();
+    if (slots_[pc].compare_exchange_weak(expected, stored, std::memory_order_acq_rel)) {
+      // The slot owns the form now (the shared one is owned by nobody).
+      if (!nothing) static_cast<void>(form.release());
+      return stored;
+    }
   }
 }
 

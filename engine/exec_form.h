@@ -129,6 +129,10 @@ void DecodeStatement(TUScript& engine, THensuFmt& frame, std::int32_t pc, bool c
 // decoded into `scratch` for this run only.
 const StatementForm& FormAt(TUScript& engine, THensuFmt& frame, std::int32_t pc, std::optional<StatementForm>& scratch);
 
+// Compiles code to keep with a form (or with a call text): without a copy of
+// the text and without room to grow.
+std::unique_ptr<CompiledExpression> CompileKept(std::u16string_view text);
+
 // Evaluates an expression of a form: its code when it has one, else its text.
 ScriptValue EvaluateForm(TUScript& engine, THensuFmt& frame, const FormExpression& expression, bool* failed);
 

@@ -8,6 +8,7 @@
 
 #include "engine/block_markers.h"
 #include "engine/engine.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_util.h"
 
 // Every partner search of this pass is a counter search: it starts at 1, some
@@ -453,10 +454,9 @@ bool IsNameChar(char16_t c) {
 // expression is never cut. TO must be followed by a blank; STEP must follow a
 // blank (the forms every FOR head has).
 std::size_t FindHeadKeyword(std::u16string_view text, std::u16string_view keyword, bool blankAfter) {
-  bool quoted = false;
+  QuoteScanner scanner;
   for (std::size_t i = 0; i + keyword.size() <= text.size(); ++i) {
-    if (text[i] == u'"') quoted = !quoted;
-    if (quoted || text.compare(i, keyword.size(), keyword) != 0) continue;
+    if (!scanner.Step(text[i]) || text.compare(i, keyword.size(), keyword) != 0) continue;
     const bool startOk = blankAfter ? (i == 0 || !IsNameChar(text[i - 1])) : (i > 0 && text[i - 1] == u' ');
     const std::size_t after = i + keyword.size();
     const bool endOk =

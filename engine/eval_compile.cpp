@@ -6,6 +6,7 @@
 
 #include "engine/eval_token.h"
 #include "engine/numeric_text.h"
+#include "engine/quote_scanner.h"
 #include "engine/script_path.h"
 #include "engine/text_util.h"
 
@@ -66,16 +67,7 @@ bool IsIdentifierChar(char16_t c) {
 
 // Whether a name has a member period outside quotes, parentheses and brackets.
 bool HasOuterPeriod(std::u16string_view name) {
-  bool quoted = false;
-  int depth = 0;
-  for (char16_t c : name) {
-    if (c == u'"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == u'(' || c == u'[') ++depth;
-    if ((c == u')' || c == u']') && depth > 0) --depth;
-    if (c == u'.' && depth == 0) return true;
-  }
-  return false;
+  return FindOutsideQuotes(name, u'.', QuoteScanner::kBoth) != std::u16string_view::npos;
 }
 
 NameClass ClassifyName(std::u16string_view name) {
@@ -92,28 +84,10 @@ NameClass ClassifyName(std::u16string_view name) {
 bool SplitIndexes(std::u16string_view text, std::vector<std::u16string_view>& indexes) {
   while (!text.empty()) {
     if (text.front() != u'[') return false;
-    bool quoted = false;
-    int depth = 0;
-    std::size_t close = std::u16string_view::npos;
-    std::size_t pieceStart = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char16_t c = text[i];
-      if (c == u'"') quoted = !quoted;
-      if (quoted) continue;
-      if (c == u'[' || c == u'(') ++depth;
-      if (c == u']' || c == u')') --depth;
-      if (depth == 1 && c == u',') {
-        indexes.push_back(text.substr(pieceStart, i - pieceStart));
-        pieceStart = i + 1;
-      }
-      if (depth == 0) {
-        close = i;
-        break;
-      }
-    }
-    if (close == std::u16string_view::npos || text[close] != u']') return false;
-    indexes.push_back(text.substr(pieceStart, close - pieceStart));
-    text.remove_prefix(close + 1);
+    const std::size_t length =
+        ScanBracketGroup(text, [&indexes](std::u16string_view piece) { indexes.push_back(piece); });
+    if (length == 0) return false;
+    text.remove_prefix(length);
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "engine/block_markers.h"
 #include "engine/exec_internal.h"
 #include "engine/numeric_text.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_util.h"
 #include "engine/variables.h"
 
@@ -390,12 +391,10 @@ void ExecuteRepeat(TUScript& engine, THensuFmt& frame, const StatementForm& form
 
 FieldList SplitFields(std::u16string_view text) {
   FieldList fields;
-  bool inQuotes = false;
+  QuoteScanner scanner;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'"') {
-      inQuotes = !inQuotes;
-    } else if (text[i] == u'`' && !inQuotes) {
+    if (scanner.Step(text[i]) && text[i] == u'`') {
       fields.push_back(text.substr(start, i - start));
       start = i + 1;
     }

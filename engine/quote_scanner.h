@@ -72,4 +72,31 @@ inline std::size_t FindOutsideQuotes(std::u16string_view text, char16_t wanted,
   return std::u16string_view::npos;
 }
 
+// Steps over the bracket group that opens at text[0] (a '[') and hands each of
+// its index texts, untrimmed, to `piece` as it is found: the runs between the
+// brackets and commas at the group's own depth, outside quotes (["a,b", F(1, 2)] has two).
+// Answers the length of the group up to and including its ']', or 0 when no
+// ']' closes it: the text ends first (an unterminated quote runs to the end),
+// or a ')' closes it.
+template <typename OnPiece>
+std::size_t ScanBracketGroup(std::u16string_view text, OnPiece&& piece) {
+  QuoteScanner scanner(QuoteScanner::kBoth);
+  std::size_t pieceStart = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    scanner.Step(c);
+    if (scanner.InQuote()) continue;
+    if (scanner.Depth() == 0) {
+      if (c != u']') return 0;
+      piece(text.substr(pieceStart, i - pieceStart));
+      return i + 1;
+    }
+    if (c == u',' && scanner.Depth() == 1) {
+      piece(text.substr(pieceStart, i - pieceStart));
+      pieceStart = i + 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace kobu

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/numeric_text.h"
+#include "engine/quote_scanner.h"
 #include "engine/text_util.h"
 #include "engine/variable_messages.h"
 #include "engine/variables.h"
@@ -103,32 +104,10 @@ bool SplitIndexedName(std::u16string_view text, IndexedName& parts) {
       continue;
     }
     if (text[pos] != u'[') return false;
-    int depth = 0;
-    bool quoted = false;
-    std::size_t pieceStart = pos + 1;
-    std::size_t i = pos + 1;
-    for (; i < text.size(); ++i) {
-      const char16_t c = text[i];
-      if (c == u'"') {
-        quoted = !quoted;
-      } else if (quoted) {
-        continue;
-      } else if (c == u'[' || c == u'(') {
-        ++depth;
-      } else if (c == u')') {
-        if (depth == 0) return false;
-        --depth;
-      } else if (c == u']') {
-        if (depth == 0) break;
-        --depth;
-      } else if (c == u',' && depth == 0) {
-        parts.indexes.push_back(TrimBlanks(text.substr(pieceStart, i - pieceStart)));
-        pieceStart = i + 1;
-      }
-    }
-    if (i >= text.size()) return false;
-    parts.indexes.push_back(TrimBlanks(text.substr(pieceStart, i - pieceStart)));
-    pos = i + 1;
+    const std::size_t length = ScanBracketGroup(
+        text.substr(pos), [&parts](std::u16string_view piece) { parts.indexes.push_back(TrimBlanks(piece)); });
+    if (length == 0) return false;
+    pos += length;
   }
   return true;
 }

@@ -33,12 +33,15 @@ std::u16string EnvironmentValue(const wchar_t* name) {
 }  // namespace
 
 int RunGuiProgram(HINSTANCE instance) {
+  StartupTrace trace;
+  trace.Mark("wWinMain");
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
   InitCommonControlsEx(&controls);
   // Script dialogs and COM objects of a run live on this thread.
   const HRESULT com = OleInitialize(nullptr);
+  trace.Mark("common controls and OLE");
 
   GuiEnvironment environment;
   environment.instance = instance;
@@ -47,6 +50,7 @@ int RunGuiProgram(HINSTANCE instance) {
   environment.arguments = std::move(arguments);
   environment.executablePath = platform::ExecutablePath();
   environment.settingsDirectory = EnvironmentValue(kSettingsDirectoryVariable);
+  environment.trace = &trace;
 
   int status = 0;
   {
@@ -54,6 +58,8 @@ int RunGuiProgram(HINSTANCE instance) {
     status = main.Start() ? main.RunMessageLoop() : main.ExitCode();
   }
   if (SUCCEEDED(com)) OleUninitialize();
+  trace.Mark("closed");
+  trace.Write();
   return status;
 }
 

@@ -65,11 +65,22 @@ void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
 
 }  // namespace
 
-HWND MainWindow::Button(int index) const { return GetDlgItem(window_, kFirstButtonId + index); }
+HWND MainWindow::Button(int index) {
+  EnsureChrome();
+  return GetDlgItem(window_, kFirstButtonId + index);
+}
 
 void MainWindow::EnableButton(int index, bool enabled) { EnableWindow(Button(index), enabled ? TRUE : FALSE); }
 
-bool MainWindow::ButtonEnabled(int index) const { return IsWindowEnabled(Button(index)) != FALSE; }
+bool MainWindow::ButtonEnabled(int index) { return IsWindowEnabled(Button(index)) != FALSE; }
+
+void MainWindow::EnsureChrome() {
+  if (chromeMade_ || !window_) return;
+  chromeMade_ = true;
+  CreateButtons();
+  BuildMenus();
+  ApplyCaptions();
+}
 
 bool MainWindow::CreateMainWindow() {
   WNDCLASSEXW windowClass{};
@@ -95,9 +106,10 @@ bool MainWindow::CreateMainWindow() {
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  CreateButtons();
-  BuildMenus();
-  ApplyCaptions();
+  SetWindowTextW(window_, W(mainCaption_));
+  // A command-line run never shows the main window: its buttons, hints and
+  // menus are made when something first asks for them, after the run.
+  if (StartMode != kStartRunOnce) EnsureChrome();
   return true;
 }
 
@@ -187,6 +199,7 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::ShowToolsMenu(POINT screen) {
   if (!CanStartRun(stop_.State())) return;
+  EnsureChrome();
   SetForegroundWindow(window_);
   MenuShowing = true;
   const UINT id =

@@ -24,6 +24,7 @@
 #include "shell/settings_file.h"
 #include "shell/win32/gui_host.h"
 #include "shell/win32/log_window.h"
+#include "shell/win32/startup_trace.h"
 #include "shell/win32/stop_window.h"
 
 namespace kobu {
@@ -39,6 +40,7 @@ struct GuiEnvironment {
   // Test mode (KOBU_SETTINGS_DIR): the settings, the log file and the
   // application-data fallback all live in this folder.
   std::u16string settingsDirectory;
+  StartupTrace* trace = nullptr;  // phase marks for the start-up benchmark
 };
 
 class MainWindow {
@@ -68,9 +70,11 @@ class MainWindow {
   void ShowToolsMenu(POINT screen);
   void ShowNotAvailableTip(HMENU menu, UINT item);
   void OnSystemCommand(WPARAM command);
-  HWND Button(int index) const;
+  // Buttons, hints and menus, made once (CreateMainWindow, or on first use).
+  void EnsureChrome();
+  HWND Button(int index);
   void EnableButton(int index, bool enabled);
-  bool ButtonEnabled(int index) const;
+  bool ButtonEnabled(int index);
   std::u16string_view Msg(MsgId id) const { return Message(id, language_); }
 
   // ---- main_window_start.cpp
@@ -106,6 +110,9 @@ class MainWindow {
   void UnregisterShellHotKey(int id);
   void Settle();
   void OnReExecute(WPARAM runAgain);
+  void Mark(const char* phase) {
+    if (environment_.trace) environment_.trace->Mark(phase);
+  }
 
   // ---- main_window_tray.cpp
   void ToggleTray();
@@ -126,6 +133,7 @@ class MainWindow {
   platform::win32::UniqueMenu toolsMenu_;
   HMENU launchSubmenu_ = nullptr;
   HWND tooltip_ = nullptr;
+  bool chromeMade_ = false;
   HWND foregroundAtStart_ = nullptr;
 
   // Command line and selection.

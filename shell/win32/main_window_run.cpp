@@ -44,6 +44,7 @@ void MainWindow::RunScript() {
   play.ScriptParams = ScriptParams;
   play.RepeatCount = RepeatCount;
   play.showMessage = [this](std::u16string_view text) { ShellError(text); };
+  Mark("run begins");
   try {
     const ScriptPlayResult result = PlayScript(*engine_, play, fileTimes_);
     // A command-line run ends with the script's exit code; one that failed
@@ -56,7 +57,9 @@ void MainWindow::RunScript() {
                       engine_->ApplicationTitle);
     if (StartMode == kStartRunOnce) exitCode_ = 1;
   }
+  Mark("run ended");
   Settle();
+  Mark("settled");
   SetRunState(RunState::Idle);
   UnregisterShellHotKey(kHotKeyStop);
   EnableButton(kPlayButton, true);

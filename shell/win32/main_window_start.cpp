@@ -82,11 +82,14 @@ bool MainWindow::Start() {
   ExeDir = std::u16string(FolderOf(environment_.executablePath)) + u"\\";
   ChooseSettingsLocation();
   if (!CreateMainWindow()) return false;
+  Mark("main window");
   engine_ = std::make_unique<TUScript>(host_, language_);
   engine_->ApplicationTitle = u"KOBU";
   EquipEngineFromSettings();
+  Mark("engine");
   stop_.Create(environment_.instance, language_ == Language::English, {[this] { RequestStop(); }});
   log_.Create(environment_.instance, Msg(MsgId::ShellLogCaption));
+  Mark("stop and log windows");
   ConnectOwnWindows(*engine_, window_, log_.handle(), stop_);
   host_.Attach(
       &log_, [this](MSG& message) { return PreTranslate(message); },
@@ -103,7 +106,10 @@ bool MainWindow::Start() {
     return false;
   }
   WriteDefaultsAndPlace();
-  return FirstShow();
+  Mark("settings and place");
+  const bool shown = FirstShow();
+  Mark("first show");
+  return shown;
 }
 
 void MainWindow::ReadCommandLine() {
@@ -330,6 +336,7 @@ void MainWindow::ShellError(std::u16string_view text) {
 }
 
 void MainWindow::OnPlayAtStart() {
+  Mark("message loop");
   ReadStopHotKey();
   if (ScriptArgText.empty() || SelectScript(ScriptArgText, false, true)) {
     if (!ScriptArgText.empty() || !ScriptPath.empty()) RunScript();

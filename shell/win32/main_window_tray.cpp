@@ -34,6 +34,7 @@ void MainWindow::ToggleTray() {
 }
 
 void MainWindow::IntoTray() {
+  EnsureChrome();  // the tray's menu is the tools menu
   InTray = true;
   ShowWindow(window_, SW_HIDE);
   NOTIFYICONDATAW data = TrayIconData(window_);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/indexed_members.h"
 #include "test_host.h"
@@ -61,6 +62,44 @@ TEST(QuoteScanner, FindsTheFirstCharacterOutside) {
       {u"", u',', QuoteScanner::kFlat, std::u16string_view::npos},
   };
   for (const auto& c : cases) EXPECT_EQ(FindOutsideQuotes(c.text, c.wanted, c.nesting), c.at) << Utf8(c.text);
+}
+
+// The index texts of a bracket group joined by '|', and the group's length.
+std::pair<std::string, std::size_t> Pieces(std::u16string_view text) {
+  std::string joined;
+  bool first = true;
+  const std::size_t length = ScanBracketGroup(text, [&](std::u16string_view piece) {
+    if (!first) joined += '|';
+    joined += Utf8(piece);
+    first = false;
+  });
+  return {joined, length};
+}
+
+TEST(ScanBracketGroup, SplitsIndexesAtTheGroupsOwnCommas) {
+  const struct {
+    std::u16string_view text;
+    const char* pieces;
+    std::size_t length;
+  } cases[] = {
+      {u"[1, 2]", "1| 2", 6},
+      {u"[]", "", 2},                                   // one empty index
+      {u"[1][2]", "1", 3},                              // only the first group
+      {u"[\"a,b\", c]", "\"a,b\"| c", 10},              // a comma inside quotes is text
+      {u"[\"]\"]", "\"]\"", 5},                         // so is a closer
+      {u"[\"a\"\"b\",c]", "\"a\"\"b\"|c", 10},          // doubled quotes close and reopen
+      {u"[F(1, 2), G[3, 4]]", "F(1, 2)| G[3, 4]", 18},  // commas of nested calls and groups stay
+      {u"[(1], 2]", "(1]| 2", 8},                       // openers and closers pair by depth, not by kind
+      {u"[\"open, 2]", "", 0},                          // an unterminated quote runs to the end
+      {u"[1, 2", "1", 0},                               // no closer: pieces so far, then failure
+      {u"[1)", "", 0},                                  // a parenthesis cannot close the group
+      {u"[(1, 2]", "", 0},                              // nor can the closer of an inner opener
+  };
+  for (const auto& c : cases) {
+    const auto [pieces, length] = Pieces(c.text);
+    EXPECT_EQ(length, c.length) << Utf8(c.text);
+    EXPECT_EQ(pieces, c.pieces) << Utf8(c.text);
+  }
 }
 
 TEST(RewriteIndexedMembers, MatchingParenthesesOfAMemberBecomeBrackets) {

@@ -86,6 +86,11 @@ def send_keys(window, *keys):
         xdotool("key", "--clearmodifiers", key)
 
 
+# Wine's programs that start on demand and serve the whole prefix.
+WINE_BACKGROUND = {"services.exe", "winedevice.exe", "plugplay.exe", "svchost.exe", "rpcss.exe", "explorer.exe",
+                   "conhost.exe", "wineboot.exe"}
+
+
 class Kobu:
     """One kobu.exe process in test mode."""
 
@@ -94,8 +99,9 @@ class Kobu:
         self.settings_dir = settings_dir
         self.processes = []
 
-    def start(self, *args, cwd=None):
+    def start(self, *args, cwd=None, extra_env=None):
         env = dict(os.environ)
+        env.update(extra_env or {})
         env["KOBU_SETTINGS_DIR"] = wine_path(self.settings_dir)
         if LOCALE:
             env["LC_ALL"] = LOCALE
@@ -112,22 +118,24 @@ class Kobu:
             raise Failure("kobu.exe did not end within %d s" % timeout)
 
     def close_all(self):
+        """Ends, by pid, every process of this test: the kobu.exe it started,
+        a re-executed one (no child of ours) and the programs its scripts
+        started (notepad), all of which carry the test's settings folder."""
         for process in self.processes:
             if process.poll() is None:
                 try:
-                    os.killpg(process.pid, signal.SIGKILL)
+                    process.kill()
                 except OSError:
                     pass
                 process.wait(timeout=10)
-        # A re-executed kobu.exe is no child of ours.
-        for pid in self.running():
+        for pid in self.started():
             try:
                 os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass
         # Gone before the next test starts: its instance rule must not see them.
         try:
-            wait_for("this test's kobu.exe to end", lambda: not self.running(), 10)
+            wait_for("this test's programs to end", lambda: not self.started(), 10)
         except Failure as error:
             print("warning: %s" % error)
 
@@ -140,25 +148,34 @@ class Kobu:
 
     def running(self):
         """Pids of this test's kobu.exe processes, also those that one of them
-        started itself (a re-execution): kobu.exe by name, carrying the test's
-        KOBU_SETTINGS_DIR. The name matters: Wine's own processes (services,
-        the desktop) inherit the environment of whichever program started
-        them first, and they outlive it."""
+        started itself (a re-execution)."""
+        name = os.path.basename(self.exe).lower()
+        return [pid for pid, program in self.carrying_settings_dir() if program == name]
+
+    def started(self):
+        """Pids of every program of this test: kobu.exe and what its scripts
+        started. Wine's own background programs are not among them: they
+        inherit the environment of whichever program started them first and
+        serve every later one (ending the desktop process takes Wine's tray
+        and the desktop away from the tests after it)."""
+        return [pid for pid, program in self.carrying_settings_dir() if program not in WINE_BACKGROUND]
+
+    def carrying_settings_dir(self):
+        """(pid, lower-case program name) of the processes whose environment
+        holds this test's KOBU_SETTINGS_DIR."""
         wanted = ("KOBU_SETTINGS_DIR=" + wine_path(self.settings_dir)).encode()
-        name = os.path.basename(self.exe).lower().encode()
-        pids = []
+        found = []
         for entry in os.listdir("/proc"):
             try:
-                with open("/proc/%s/cmdline" % entry, "rb") as f:
-                    program = f.read().split(b"\0")[0]
-                if re.split(rb"[\\/]", program)[-1].lower() != name:
-                    continue
                 with open("/proc/%s/environ" % entry, "rb") as f:
-                    if wanted in f.read().split(b"\0"):
-                        pids.append(int(entry))
+                    if wanted not in f.read().split(b"\0"):
+                        continue
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    program = f.read().split(b"\0")[0].decode("utf-8", "replace")
+                found.append((int(entry), re.split(r"[\\/]", program)[-1].lower()))
             except (OSError, ValueError):
                 continue
-        return pids
+        return found
 
     def log(self):
         path = os.path.join(self.settings_dir, "KOBU.LOG")
@@ -251,6 +268,25 @@ def test_own_windows_by_their_special_titles(kobu, work):
                  "search -1"):
         assert line in kobu.log(), "%r not in the log: %s" % (line, kobu.log())
     assert close_instance(kobu, process) == 0
+
+
+def test_startup_trace_lists_the_phases_in_order(kobu, work):
+    """KOBU_STARTUP_TRACE (the start-up benchmark's switch) names a file that
+    gets the performance-counter time of every phase of one start."""
+    script = write_script(work, "traced.kbs", "EXITEXIT 4\n")
+    trace = os.path.join(work, "phases.txt")
+    process = kobu.start(wine_path(script), extra_env={"KOBU_STARTUP_TRACE": wine_path(trace)})
+    assert kobu.wait_exit(process) == 4
+    with open(trace, encoding="ascii") as f:
+        marks = [line.split(" ", 1) for line in f.read().splitlines()]
+    phases = [phase for _, phase in marks]
+    for expected in ("process created", "wWinMain", "main window", "engine", "run begins", "run ended", "closed"):
+        assert expected in phases, "%r missing in %s" % (expected, phases)
+    assert phases[0] == "process created" and phases[-1] == "closed", phases
+    stamps = [float(stamp) for stamp, _ in marks]
+    assert stamps == sorted(stamps), marks
+    # The whole start took a plausible time, not a clock mix-up.
+    assert 0 < stamps[-1] - stamps[0] < 60000, marks
 
 
 def test_path_with_blanks_and_japanese(kobu, work):

@@ -79,9 +79,14 @@ def desktop_running(prefix):
 
 
 def wait_desktop_gone(prefix, timeout=10.0):
+    """False when the desktop process still runs after timeout seconds (some
+    program with a window outside the benchmark keeps it)."""
     end = time.monotonic() + timeout
-    while desktop_running(prefix) and time.monotonic() < end:
+    while desktop_running(prefix):
+        if time.monotonic() > end:
+            return False
         time.sleep(0.05)
+    return True
 
 
 class Measured:
@@ -90,6 +95,7 @@ class Measured:
         self.end = []  # ms from the start to the end of the process
         self.cpu = []  # ms of CPU time of the process
         self.phases = {}  # kobu.exe's phase name -> ms from the start
+        self.desktop_stayed = 0  # starts meant to start the desktop process that found it running
 
 
 def timed(command, env, log, trace, into):
@@ -142,8 +148,8 @@ def run_block(programs, env, paths, runs, keep, results, build, work):
         for round_number in range(runs):
             turn = round_number % len(names)
             for name in names[turn:] + names[:turn]:
-                if not keep:
-                    wait_desktop_gone(env["WINEPREFIX"])
+                if not keep and not wait_desktop_gone(env["WINEPREFIX"]):
+                    results[name].desktop_stayed += 1
                 timed(programs[name], env, paths["log"], paths["trace"], results[name])
     finally:
         if keeper:
@@ -169,6 +175,10 @@ def report(title, results):
     print("%-10s %-27s %-27s %s" % ("", "first statement, ms", "end of the process, ms", "CPU ms"))
     for name, measured in results.items():
         print("%-10s %s %s %6.1f" % (name, cell(measured.first), cell(measured.end), median(measured.cpu)))
+    stayed = sum(measured.desktop_stayed for measured in results.values())
+    if stayed:
+        print("WARNING: %d starts found the desktop process still running (a program with a window outside the"
+              " benchmark keeps it): these figures are not of starts that start it anew" % stayed)
     kobu = results["kobu.exe"]
     if kobu.first:
         print("kobu.exe to its first statement: %.2fx the trivial program's whole run, %.2fx the window program's"

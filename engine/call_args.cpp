@@ -217,9 +217,12 @@ std::size_t MemberPeriodOf(std::u16string_view text) {
 bool BindParameters(TUScript& engine, const FunctionDefinition& definition, THensuFmt& caller, THensuFmt& callee,
                     const std::vector<std::u16string>& argumentTexts, const std::vector<ScriptValue>& argumentValues,
                     std::vector<ReferenceBinding>& references) {
+  const std::size_t constants =
+      static_cast<std::size_t>(engine.ConstNames.Count()) + static_cast<std::size_t>(engine.TextBlockNames.Count()) + 1;
+  const bool noConstants = callee.module.empty() && definition.constantsSeen == constants;
   for (std::size_t i = 0; i < definition.parameters.size(); ++i) {
     const Parameter& parameter = definition.parameters[i];
-    if (NamesConstant(engine, parameter.name, callee)) {
+    if (!noConstants && NamesConstant(engine, parameter.name, callee)) {
       ReportMessage(engine, MsgId::CallParameterIsConstant, caller);
       return false;
     }
@@ -249,6 +252,9 @@ bool BindParameters(TUScript& engine, const FunctionDefinition& definition, THen
     }
     if (parameter.byReference) references.push_back(std::move(binding));
   }
+  // Every parameter was checked (a missing argument or a failed binding returns
+  // before this point, and the next call checks afresh).
+  if (callee.module.empty()) definition.constantsSeen = constants;
   return true;
 }
 

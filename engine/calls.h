@@ -33,6 +33,11 @@ struct FunctionDefinition {
   std::shared_ptr<const std::vector<std::u16string>> body;
   // The decoded forms of the body's statements, made as they run.
   std::shared_ptr<StatementForms> forms;
+  // For a function outside modules: that no parameter names a constant or a
+  // text block, known while those two tables hold constantsSeen - 1 names in
+  // all (they only grow while the program runs; 0: not known). Changed only
+  // under the engine lock.
+  mutable std::size_t constantsSeen = 0;
 };
 
 // The parameters of a definition statement "FUNCTION F(A, VAR B[], C = 5)".

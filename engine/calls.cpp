@@ -116,9 +116,42 @@ struct CallCache {
   // are read differently and are not kept: a CALL statement runs its text
   // once per execution anyway.
   TextKeyedCache<CallShape> shapes;
+  // Argument lists of finished calls, emptied, for the next calls to fill
+  // instead of allocating (see ArgumentValues).
+  std::vector<std::vector<ScriptValue>> spareArguments;
 };
 
 namespace {
+
+// The argument values of one call in a list taken from the cache's spares and
+// given back, emptied, when the call ends. Only the thread that holds the
+// engine lock takes or gives back.
+class ArgumentValues {
+ public:
+  ArgumentValues(CallCache& cache, std::size_t count) : cache_(cache) {
+    if (!cache_.spareArguments.empty()) {
+      values_ = std::move(cache_.spareArguments.back());
+      cache_.spareArguments.pop_back();
+    }
+    values_.resize(count);
+  }
+  ~ArgumentValues() {
+    constexpr std::size_t kSpareLists = 64;
+    constexpr std::size_t kSpareCapacity = 16;
+    values_.clear();
+    if (cache_.spareArguments.size() < kSpareLists && values_.capacity() <= kSpareCapacity) {
+      cache_.spareArguments.push_back(std::move(values_));
+    }
+  }
+  ArgumentValues(const ArgumentValues&) = delete;
+  ArgumentValues& operator=(const ArgumentValues&) = delete;
+
+  std::vector<ScriptValue>& values() { return values_; }
+
+ private:
+  CallCache& cache_;
+  std::vector<ScriptValue> values_;
+};
 
 CallCache& CacheOf(std::shared_ptr<CallCache>& cache) {
   // Created by the first call, which runs on the main thread before any script thread exists.
@@ -282,7 +315,8 @@ void TUScript::Call(std::u16string_view callText, THensuFmt& caller, ScriptValue
       dllArrays = DllArrayItems(DllDecls[static_cast<std::size_t>(dll)]);
     }
 
-    std::vector<ScriptValue> argumentValues(argumentTexts.size());
+    ArgumentValues lease(CacheOf(callCache_), argumentTexts.size());
+    std::vector<ScriptValue>& argumentValues = lease.values();
     for (std::size_t i = 0; i < argumentTexts.size(); ++i) {
       if (StopLevel > 0 || RunFailed) return;
       const std::u16string& argument = argumentTexts[i];

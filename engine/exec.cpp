@@ -74,6 +74,9 @@ EvalName* SimpleTarget(TUScript& engine, THensuFmt& frame, std::u16string_view t
   CompiledExpression* code = engine.ExpressionCodes.Find(static_cast<std::size_t>(statement), target);
   std::unique_ptr<CompiledExpression> compiled;
   if (!code) {
+    // As for expressions: a target is compiled the second time its statement
+    // writes it (a statement's stored form brings its own code by then).
+    if (!engine.ExpressionCodes.SeenBefore(static_cast<std::size_t>(statement), target)) return nullptr;
     compiled = std::make_unique<CompiledExpression>();
     CompileExpression(target, *compiled);
     code = engine.ExpressionCodes.Insert(static_cast<std::size_t>(statement), compiled);

@@ -10,20 +10,25 @@ namespace {
 
 // The floating-point failures a script sees are the ones the FPU would raise:
 // a result that is not a number is an invalid operation, an infinite one a
-// division by zero (log of 0, a base of 1) or an overflow.
-ScriptValue Checked(double result, bool zeroDivide = false) {
+// division by zero (log of 0, a base of 1, 0 to a negative power) or an
+// overflow. Only an infinite result asks the FPU which of the two it was, by
+// doing the operation once more with clear flags: reading and clearing the
+// flags costs more than most of these operations (the mingw runtime asks the
+// processor for SSE support on every call, which a virtual machine traps).
+template <typename F>
+ScriptValue Compute(F operation, bool zeroDivide = false) {
+  const double result = operation();
   if (std::isnan(result)) throw BuiltinFailure(MsgId::BuiltinFloatInvalid);
   if (std::isinf(result)) {
-    throw BuiltinFailure(zeroDivide || std::fetestexcept(FE_DIVBYZERO) ? MsgId::BuiltinFloatZeroDivide
-                                                                       : MsgId::BuiltinFloatOverflow);
+    if (!zeroDivide) {
+      std::feclearexcept(FE_ALL_EXCEPT);
+      volatile const double again = operation();
+      (void)again;
+      zeroDivide = std::fetestexcept(FE_DIVBYZERO) != 0;
+    }
+    throw BuiltinFailure(zeroDivide ? MsgId::BuiltinFloatZeroDivide : MsgId::BuiltinFloatOverflow);
   }
   return ScriptValue::Number(result);
-}
-
-template <typename F>
-ScriptValue Compute(F operation) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  return Checked(operation());
 }
 
 }  // namespace
@@ -55,7 +60,8 @@ ScriptValue MathSqrt(double x, double, double) {
 }
 
 ScriptValue MathPower(double x, double y, double) {
-  return Compute([&] { return std::pow(x, y); });
+  // Not every runtime's pow raises the division flag for 0 to a negative power.
+  return Compute([&] { return std::pow(x, y); }, x == 0 && y < 0);
 }
 
 ScriptValue MathSin(double x, double, double) {
@@ -75,16 +81,14 @@ ScriptValue MathExp(double x, double, double) {
 }
 
 ScriptValue MathLn(double x, double, double) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  return Checked(std::log(x), x == 0);
+  return Compute([&] { return std::log(x); }, x == 0);
 }
 
 ScriptValue MathLogN(double x, double y, double) {
   // The logarithm of 0 fails before the quotient is formed, whichever side it is on.
   if (x == 0 || y == 0) throw BuiltinFailure(MsgId::BuiltinFloatZeroDivide);
-  std::feclearexcept(FE_ALL_EXCEPT);
   const double base = std::log(x);
-  return Checked(std::log(y) / base, base == 0);
+  return Compute([&] { return std::log(y) / base; }, base == 0);
 }
 
 ScriptValue MathCeil(double x, double, double) {

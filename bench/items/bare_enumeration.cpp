@@ -13,23 +13,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "bare_peer.h"
+
 namespace {
-
-BOOL CALLBACK Collect(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart * 1000.0 / frequency.QuadPart;
-}
 
 struct Times {
   double median;
@@ -42,9 +28,9 @@ Times Measure(const std::vector<HWND>& children, Question question) {
   std::vector<double> times;
   volatile long long sink = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const double start = Now();
+    const double start = bare::Now();
     for (HWND child : children) sink = sink + static_cast<long long>(question(child));
-    times.push_back(Now() - start);
+    times.push_back(bare::Now() - start);
   }
   std::sort(times.begin(), times.end());
   return {times[kRounds / 2], times.front()};
@@ -59,17 +45,12 @@ void Report(const char* what, const std::vector<HWND>& windows, Question questio
 }  // namespace
 
 int main() {
-  HWND main = FindWindowW(L"KobuFixture", L"Kobu Fixture");
+  HWND main = bare::FixtureWindow();
   if (!main) return 1;
-  std::vector<HWND> children;
-  EnumChildWindows(main, Collect, reinterpret_cast<LPARAM>(&children));
+  const std::vector<HWND> children = bare::Descendants(main);
   std::printf("descendants: %zu\n", children.size());
   const std::vector<HWND> one = {main};
-  Report("listing (EnumChildWindows)", one, [](HWND window) {
-    std::vector<HWND> list;
-    EnumChildWindows(window, Collect, reinterpret_cast<LPARAM>(&list));
-    return list.size();
-  });
+  Report("listing (EnumChildWindows)", one, [](HWND window) { return bare::Descendants(window).size(); });
   Report("IsWindowVisible", children, [](HWND w) { return IsWindowVisible(w); });
   Report("IsWindowEnabled", children, [](HWND w) { return IsWindowEnabled(w); });
   Report("GetWindowLongW (style)", children, [](HWND w) { return GetWindowLongW(w, GWL_STYLE); });

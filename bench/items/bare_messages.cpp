@@ -11,40 +11,24 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-BOOL CALLBACK Collect(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
-double Now() {
-  LARGE_INTEGER frequency;
-  LARGE_INTEGER now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return now.QuadPart * 1000.0 / frequency.QuadPart;
-}
-
-}  // namespace
+#include "bare_peer.h"
 
 int main() {
-  HWND main = FindWindowW(L"KobuFixture", L"Kobu Fixture");
+  HWND main = bare::FixtureWindow();
   if (!main) return 1;
-  std::vector<HWND> children;
-  EnumChildWindows(main, Collect, reinterpret_cast<LPARAM>(&children));
+  const std::vector<HWND> children = bare::Descendants(main);
   constexpr int kRounds = 20;
   for (const int pause : {0, 5, 20, 0}) {
     std::vector<double> times;
     for (int round = 0; round < kRounds; ++round) {
       if (pause > 0) Sleep(pause);
-      const double start = Now();
+      const double start = bare::Now();
       for (HWND child : children) {
         wchar_t text[256];
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(child, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, &answer);
       }
-      times.push_back(Now() - start);
+      times.push_back(bare::Now() - start);
     }
     std::sort(times.begin(), times.end());
     std::printf("WM_GETTEXT to %zu controls, %d ms pause before each round: median %.2f ms, best %.2f\n",

@@ -69,7 +69,7 @@ struct CallShape {
   // The same text as a built-in reads it, views into text.
   std::vector<std::u16string_view> builtinArguments;
 
-  // The callee of a plain call found the last time (see CalleeOf), valid
+  // The callee of a plain call found the last time (see KeptCalleeOf), valid
   // while the function table has stamp - 1 entries. Changed only under the
   // engine lock; a call holds its own reference, so that a call made while
   // it evaluates its arguments may replace it.
